@@ -1,0 +1,40 @@
+// The password cipher: a reversible one-byte scrambler in two forms.
+//  - hex-pair form: exactly 32 characters, 16 pairs of uppercase hex digits; what
+//    EncryptPwd produces. Carries at most 16 bytes; a shorter text is followed by the end
+//    marker (the hex of PwdKey) and, below 15 bytes, by random filler pairs.
+//  - byte-wise form: any other length; the bytes (plus 0xFF when the count is odd) XOR PwdKey.
+// The length alone tells the forms apart. Texts are taken up to their first NUL byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tav_config.h"
+
+namespace tav {
+
+inline constexpr std::uint8_t PwdKey = kPwdKeySetting;
+inline constexpr std::size_t kPwdBufferSize = 8193;  // 8192 bytes of text and the NUL
+inline constexpr std::size_t kHexPairTextLength = 32;
+
+// Inner operations.
+std::string CodePwdBytes(std::string_view text);
+std::string DecodePwdBytes(std::string_view text);
+bool ComparePwdBytes(std::string_view plain, std::string_view stored);
+int HexDigitValue(char c);
+int HexPairValue(const char* pair);  // reads pair[0] and pair[1]
+
+// EncryptPwd / DecryptPwd / ComparePwd as values owned by the caller; the store uses these,
+// so its work never disturbs the exported per-thread result buffers.
+std::string EncryptPwdText(std::string_view plain);
+std::string DecryptPwdText(std::string_view text);
+bool ComparePwdText(std::string_view plain, std::string_view stored);
+
+// Source of the filler bytes: uniform over 0..255 and never seeded by the library. The
+// default is the operating system's random source; tests may install their own.
+using RandomByteSource = std::uint8_t (*)();
+RandomByteSource SetRandomByteSource(RandomByteSource source);  // returns the previous one
+
+}  // namespace tav

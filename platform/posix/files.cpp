@@ -1,0 +1,185 @@
+// The file layer on POSIX systems, for the native build and its tests. It keeps the same
+// promises as the Windows layer, so that the store behaves alike on both.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/files_faults.h"
+
+namespace tav::files {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& step, const std::string& path, int error) {
+  throw FileError(step + " failed for '" + path + "': " + std::strerror(error));
+}
+
+// Owns one file descriptor.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now so that the caller sees the error; the destructor then has nothing to do.
+  int Close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+Descriptor OpenForReading(const std::string& path) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) Fail("open", path, errno);
+  return fd;
+}
+
+// Reads until size bytes arrived or the file ended.
+std::size_t ReadUpTo(const Descriptor& fd, const std::string& path, char* out, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::read(fd.get(), out + done, size - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail("read", path, errno);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+// Writes all bytes; returns false on a short write (which a real device may report).
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t put = ::write(fd, data + done, size - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A new file in the target's folder, so that rename() stays within one file system.
+struct TempFile {
+  std::string path;
+  Descriptor fd{-1};
+};
+
+TempFile CreateTempBeside(const std::string& target) {
+  static std::atomic<unsigned> sequence{0};
+  TempFile temp;
+  for (int attempt = 0; attempt < 100 && !temp.fd.valid(); ++attempt) {
+    temp.path = FolderOf(target) + ".~tav" + std::to_string(::getpid()) + "-" +
+                std::to_string(sequence++) + ".tmp";
+    int fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      temp.fd = Descriptor(fd);
+    } else if (errno != EEXIST) {
+      Fail("create", temp.path, errno);
+    }
+  }
+  if (!temp.fd.valid()) Fail("create", target, EEXIST);
+  return temp;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::size_t ReadFileHead(const std::string& path, void* buffer, std::size_t size) {
+  Descriptor fd = OpenForReading(path);
+  return ReadUpTo(fd, path, static_cast<char*>(buffer), size);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  Descriptor fd = OpenForReading(path);
+  std::string content;
+  char chunk[65536];
+  while (std::size_t got = ReadUpTo(fd, path, chunk, sizeof chunk)) {
+    content.append(chunk, got);
+    if (got < sizeof chunk) break;
+  }
+  return content;
+}
+
+void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  if (path.empty()) throw FileError("replace failed: empty path");
+  // rename() would replace a file that its mode forbids writing; the Windows layer refuses
+  // a read-only target, and so does this one.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0)
+    Fail("replace", path, errno);
+
+  if (InjectedSaveFault(SaveStep::Create, path) == SaveFault::Fail) Fail("create", path, EIO);
+  TempFile temp = CreateTempBeside(path);
+  try {
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t to_write = size;
+    SaveFault write_fault = InjectedSaveFault(SaveStep::Write, path);
+    if (write_fault == SaveFault::Fail) Fail("write", temp.path, EIO);
+    if (write_fault == SaveFault::ShortWrite) to_write = size / 2;
+    if (!WriteAll(temp.fd.get(), bytes, to_write)) Fail("write", temp.path, errno);
+    if (to_write != size) Fail("write (short)", temp.path, EIO);
+
+    if (InjectedSaveFault(SaveStep::Flush, path) == SaveFault::Fail) Fail("flush", temp.path, EIO);
+    if (::fsync(temp.fd.get()) != 0) Fail("flush", temp.path, errno);
+    if (temp.fd.Close() != 0) Fail("close", temp.path, errno);
+
+    if (InjectedSaveFault(SaveStep::Replace, path) == SaveFault::Fail) Fail("replace", path, EIO);
+    if (::rename(temp.path.c_str(), path.c_str()) != 0) Fail("replace", path, errno);
+  } catch (...) {
+    if (temp.fd.valid()) temp.fd.Close();
+    ::unlink(temp.path.c_str());
+    throw;
+  }
+}
+
+void OverwriteExistingFile(const std::string& path, const void* data, std::size_t size) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));  // no O_CREAT
+  if (!fd.valid()) Fail("open for writing", path, errno);
+  if (!WriteAll(fd.get(), static_cast<const char*>(data), size)) Fail("write", path, errno);
+  if (fd.Close() != 0) Fail("close", path, errno);
+}
+
+std::string HostProgramFolder() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    ssize_t got = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (got < 0) Fail("readlink", "/proc/self/exe", errno);
+    if (static_cast<std::size_t>(got) < buffer.size())
+      return FolderOf(std::string(buffer.data(), static_cast<std::size_t>(got)));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace tav::files

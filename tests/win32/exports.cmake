@@ -1,0 +1,1 @@
+target_link_libraries(exports_test PRIVATE psapi)
