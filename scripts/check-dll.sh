@@ -12,7 +12,7 @@ for d in $imports; do
     *) echo "$dll imports $d, which is not a Windows system DLL"; exit 1 ;;
   esac
 done
-names=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^\s*\[/{print $NF} t&&/^$/{exit}' <<<"$dump" | sort | tr '\n' ' ')
+names=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^[ \t]*\[/{print $NF} t&&/^$/{exit}' <<<"$dump" | sort | tr '\n' ' ')
 want="ComparePwd DecryptPwd EncryptPwd InitConfigFile ReadDB ReadDriver ShowConfigProperties ShowDriverProperties "
 [ "$names" = "$want" ] || { echo "$dll exports: $names"; echo "expected: $want"; exit 1; }
 echo "$dll: PE32 i386; exports the eight names; imports only: $(echo $imports)"

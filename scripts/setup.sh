@@ -21,3 +21,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Wine takes its ANSI code page from LC_ALL; generating the locale also keeps the shell and
+# the native tools quiet about it.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.gbk'; then
+  localedef -i zh_CN -f GBK zh_CN.GBK 2>/dev/null || true
+fi
