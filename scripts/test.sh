@@ -23,3 +23,5 @@ source "$root/scripts/wine-env.sh"
 tav_wine_prefix
 xvfb-run -a -s "-screen 0 1024x768x24" \
   ctest --test-dir "$TAV_BUILD_ROOT/win32" --output-on-failure -j 4
+
+bash "$root/scripts/test-unprivileged.sh" "$TAV_BUILD_ROOT"

@@ -153,24 +153,25 @@ void MigrateConfigImage(ImageBytes& image) {
 bool IsConfigPathSet() { return !ConfigFilePath.empty(); }
 
 namespace {
-// Lays the file's first bytes over the image. The read goes to a buffer of its own first,
-// so that a read that fails part-way leaves the image as it was.
-void ReadConfigFileIntoImage() {
-  if (!files::FileExists(ConfigFilePath)) return;
+// Lays the file's first bytes over the image; false when no file is there. The read goes to
+// a buffer of its own first, so that a read that fails part-way leaves the image as it was.
+bool ReadConfigFileIntoImage() {
+  if (!files::FileExists(ConfigFilePath)) return false;
   ImageBytes head{};
   const std::size_t got = files::ReadFileHead(ConfigFilePath, head.data(), head.size());
   std::copy_n(head.begin(), std::min(got, head.size()), ConfigImage.begin());
+  return true;
 }
 }  // namespace
 
-void LoadConfigFile() {
-  ReadConfigFileIntoImage();
-  if (!IsOlderFormat()) return;
+bool LoadConfigFile() {
+  if (!ReadConfigFileIntoImage()) return false;
+  if (!IsOlderFormat()) return true;
   MigrateConfigImage();
   SaveConfigFile();
   // Read back what was written; its tag is now the current one, so this ends here. Should
   // the file still say "7000" the image keeps it unmigrated rather than loop.
-  ReadConfigFileIntoImage();
+  return ReadConfigFileIntoImage();
 }
 
 void SaveConfigFile() {

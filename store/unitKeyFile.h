@@ -118,9 +118,10 @@ bool IsOlderFormat(const ImageBytes& image = ConfigImage);
 void MigrateConfigImage(ImageBytes& image = ConfigImage);
 
 bool IsConfigPathSet();
-// Reads up to 4096 bytes of the file at ConfigFilePath over the start of ConfigImage (a
-// missing file leaves the image alone); a "7000" file is migrated, saved and read back.
-void LoadConfigFile();
+// Reads up to 4096 bytes of the file at ConfigFilePath over the start of ConfigImage; a
+// "7000" file is migrated, saved and read back. A missing file leaves the image alone and
+// gives false, so that a file that vanished after the caller looked is not taken as loaded.
+bool LoadConfigFile();
 // Replaces the file at ConfigFilePath with the image's 4096 bytes, never leaving a cut file.
 void SaveConfigFile();
 

@@ -32,8 +32,7 @@ TAVKey70Bool TAVKEY70_CALL InitConfigFile(const char* path) {
     tav::ConfigFilePath = path ? path : "";
     if (!tav::files::FileExists(tav::ConfigFilePath)) ShowConfigProperties(nullptr);
     if (!tav::files::FileExists(tav::ConfigFilePath)) return false;
-    tav::LoadConfigFile();
-    return true;
+    return tav::LoadConfigFile();
   });
 }
 

@@ -134,11 +134,13 @@ std::string ReadWholeFile(const std::string& path) {
 
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size) {
   if (path.empty()) throw FileError("replace failed: empty path");
-  // rename() would replace a file that its mode forbids writing; the Windows layer refuses
-  // a read-only target, and so does this one.
+  // rename() replaces whatever has the name: a named pipe, a device, a link, or a file that
+  // its mode forbids writing. Only a file that may be written is replaced, as on Windows.
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) != 0)
-    Fail("replace", path, errno);
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) Fail("replace", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (::access(path.c_str(), W_OK) != 0) Fail("replace", path, errno);
+  }
 
   if (InjectedSaveFault(SaveStep::Create, path) == SaveFault::Fail) Fail("create", path, EIO);
   TempFile temp = CreateTempBeside(path);

@@ -153,6 +153,11 @@ std::string ReadWholeFile(const std::string& path) {
 // its name, so for a moment no file exists at the path. MoveFileExA is one rename.
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size) {
   RequireAnsiPath("replace", path);
+  // Windows refuses to move a file over a read-only one; Wine's rename does not. Checking
+  // first makes both keep a read-only configuration file as it is.
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    Fail("replace", path, ERROR_ACCESS_DENIED);
   if (InjectedSaveFault(SaveStep::Create, path) == SaveFault::Fail) Fail("create", path, ERROR_WRITE_FAULT);
   TempFile temp = CreateTempBeside(path);
   try {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "cipher/unitPwd.h"
 #include "store/unitKeyFile.h"
@@ -26,8 +29,13 @@ inline constexpr std::size_t SlotAt(int slot) { return 2016 + 32 * static_cast<s
 inline constexpr std::size_t ReservedAt(int k) { return k < 30 ? 3072 + 32 * static_cast<std::size_t>(k) : 4032; }
 inline constexpr std::size_t ReservedWidth(int k) { return k < 30 ? 32 : 64; }
 
-// The older format's way of enciphering a text: the byte-wise form.
-inline std::string OlderCipher(std::string_view plain) { return tav::CodePwdBytes(plain); }
+// The older format's way of enciphering a text: the byte-wise form. A byte equal to the key
+// would end that form early, so fixtures must not contain one (the key is a build setting).
+inline std::string OlderCipher(std::string_view plain) {
+  if (plain.find(static_cast<char>(tav::PwdKey)) != std::string_view::npos)
+    throw std::invalid_argument("fixture text holds the cipher key byte");
+  return tav::CodePwdBytes(plain);
+}
 
 class ConfigBuilder {
  public:
@@ -103,12 +111,18 @@ inline std::string AsBytes(const tav::ImageBytes& image) {
   return std::string(reinterpret_cast<const char*>(image.data()), image.size());
 }
 
-// Where two byte strings first differ, for messages that point at the field at fault.
-inline std::string FirstDifference(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
+// Compares byte strings and, when they differ, names the first byte that does, so that a
+// failure points at the field at fault instead of printing 4096 bytes.
+inline ::testing::AssertionResult SameBytes(std::string_view actual, std::string_view expected) {
+  const std::size_t n = std::min(actual.size(), expected.size());
   for (std::size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return "first difference at byte " + std::to_string(i);
-  return a.size() == b.size() ? "equal" : "lengths " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    if (actual[i] != expected[i])
+      return ::testing::AssertionFailure() << "first difference at byte " << i << ": "
+                                           << static_cast<int>(static_cast<unsigned char>(actual[i])) << " instead of "
+                                           << static_cast<int>(static_cast<unsigned char>(expected[i]));
+  if (actual.size() != expected.size())
+    return ::testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size();
+  return ::testing::AssertionSuccess();
 }
 
 // A fresh folder removed with everything in it at the end of the test.
@@ -116,14 +130,16 @@ class TempFolder {
  public:
   TempFolder() {
     static int counter = 0;
+    const auto ticks = std::random_device{}();  // <chrono> does not compile with the GBK execution charset
     path_ = std::filesystem::temp_directory_path() /
-            ("tav-store-" + std::to_string(Pid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
+            ("tav-store-" + std::to_string(Pid()) + "-" + std::to_string(ticks) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
+    // Read-only entries (the tests make some) cannot be removed on Windows until writable.
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
@@ -140,6 +156,16 @@ class TempFolder {
   static long Pid();
   std::filesystem::path path_;
 };
+
+// Whether this process is refused writing a read-only file: not so for the superuser, nor
+// under Wine run by it. Tests of read-only files skip when it is not.
+inline bool ReadOnlyFilesAreRefused(const TempFolder& folder) {
+  const std::filesystem::path probe = folder.path() / "read-only-probe";
+  { std::ofstream(probe) << "probe"; }
+  std::filesystem::permissions(probe, std::filesystem::perms::owner_read);
+  std::ofstream writer(probe, std::ios::app);
+  return !writer.is_open();
+}
 
 }  // namespace tavtest
 
