@@ -1,0 +1,622 @@
+// tavcfg, command by command: what each writes, that it reads files exactly as the library
+// does, and that every kind of bad input ends with a message naming the file, exit code 2 and
+// the file unchanged.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cipher/unitPwd.h"
+#include "forms/frmConfigProperties.h"
+#include "platform/files_faults.h"
+#include "store/unitKeyFile.h"
+#include "tools/tavcfg/commands.h"
+#include "tools/tavcfg/inspect.h"
+#include "tools/tavcfg/textCodec.h"
+
+namespace fs = std::filesystem;
+using namespace tav;
+using namespace tav::tool;
+
+namespace {
+
+// Chinese texts as the file holds them (GBK) and as a UTF-8 terminal shows them.
+const std::string kServerUtf8 = "\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8";  // 服务器
+const std::string kServerGbk = "\xB7\xFE\xCE\xF1\xC6\xF7";
+const std::string kEmoji = "\xF0\x9F\x98\x80";  // not in GBK
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+// A configuration image with named fields set, written where a test wants it.
+class ImageBuilder {
+ public:
+  ImageBuilder() { NewConfigImage(image_); }
+  ImageBuilder& Record(int r, DBRecordTexts values) {
+    WriteDBRecord(r, values, image_);
+    return *this;
+  }
+  ImageBuilder& Slot(int s, std::string_view name, bool on) {
+    WriteDriverSlot(s, name, on, image_);
+    return *this;
+  }
+  ImageBuilder& Text(TextField field, std::string_view text) {
+    WriteTextField(image_, field, text);
+    return *this;
+  }
+  ImageBuilder& Tag(std::string_view tag) {
+    std::copy(tag.begin(), tag.end(), image_.begin());
+    return *this;
+  }
+  ImageBuilder& Flag(int s, std::uint32_t v) {
+    std::memcpy(image_.data() + EnabledOffset(s), &v, 4);
+    return *this;
+  }
+  // The older format: kinds enciphered in the hex-pair form, names (whose 28 bytes cannot
+  // hold it) in the byte-wise form.
+  ImageBuilder& AsOlderFormat() {
+    Tag(kOlderTag);
+    for (int r = 1; r <= 2; ++r) Text(KindField(r), EncryptPwdText(ReadTextField(image_, KindField(r))));
+    for (int s = 1; s <= 32; ++s) Text(NameField(s), CodePwdBytes(ReadTextField(image_, NameField(s))));
+    return *this;
+  }
+  const ImageBytes& image() const { return image_; }
+  std::string bytes() const { return std::string(reinterpret_cast<const char*>(image_.data()), image_.size()); }
+
+ private:
+  ImageBytes image_{};
+};
+
+class TavcfgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tavcfg-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = (dir_ / "TAVKey70.cfg").string();
+  }
+  void TearDown() override {
+    files::SetSaveFaultHook({});
+    fs::remove_all(dir_);
+  }
+
+  Result Run(std::vector<std::string> args, const std::string& input = "", Encoding enc = Encoding::Utf8) {
+    args.insert(args.begin(), "tavcfg");
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    int code = RunTavcfg(args, in, out, err, enc);
+    return {code, out.str(), err.str()};
+  }
+  void Write(const std::string& bytes, const std::string& path = "") {
+    std::ofstream(path.empty() ? file_ : path, std::ios::binary) << bytes;
+  }
+  void Write(const ImageBuilder& b) { Write(b.bytes()); }
+  std::string Contents(const std::string& path = "") {
+    std::ifstream f(path.empty() ? file_ : path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  ImageBytes Image() {
+    std::string c = Contents();
+    EXPECT_EQ(c.size(), layout::kImageSize);
+    ImageBytes image{};
+    std::copy_n(c.begin(), std::min(c.size(), image.size()), reinterpret_cast<char*>(image.data()));
+    return image;
+  }
+  std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  fs::path dir_;
+  std::string file_;
+};
+
+// ---- new ----
+
+TEST_F(TavcfgTest, NewWritesTheDefaultImageAndRefusesToOverwriteWithoutForce) {
+  Result r = Run({"new", file_});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  ImageBytes image = Image();
+  EXPECT_EQ(ReadDBRecord(1, image), (DBRecordTexts{std::string(kDefaultKind), "", "", "", ""}));
+  EXPECT_EQ(ReadDBRecord(2, image), DBRecordTexts{});
+  for (int s = 1; s <= 32; ++s) EXPECT_EQ(ReadDriverSlot(s, image), DriverSlotValue{});
+  // Apart from the random filler of record 1's cipher fields, the default image exactly.
+  ImageBytes expected{};
+  NewConfigImage(expected);
+  for (TextField f : {ServerField(1), DatabaseField(1), LoginField(1), PasswordField(1)})
+    WriteTextField(image, f, ReadTextField(expected, f));
+  EXPECT_EQ(image, expected);
+
+  const std::string before = Contents();
+  r = Run({"new", file_});
+  EXPECT_EQ(r.code, kExitError);
+  EXPECT_NE(r.err.find(file_ + ": exists already"), std::string::npos) << r.err;
+  EXPECT_EQ(Contents(), before);
+
+  Write(std::string(10, 'x'));
+  EXPECT_EQ(Run({"new", file_, "--force"}).code, kExitOk);
+  EXPECT_EQ(Contents().size(), layout::kImageSize);
+}
+
+// ---- show ----
+
+TEST_F(TavcfgTest, ShowPrintsWhatTheLibraryReadsWithPasswordsMaskedUnlessRevealed) {
+  Write(ImageBuilder()
+            .Record(1, {"MSS Microsoft SQL Server", kServerGbk, "pos", "sa", "secret"})
+            .Record(2, {"ORA", "s2", "d2", "l2", ""})
+            .Slot(2, "kprn.dll", true)
+            .Slot(9, "other.dll", false));
+  Result r = Run({"show", file_});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("server    " + kServerUtf8), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("password  ********"), std::string::npos);
+  EXPECT_EQ(r.out.find("secret"), std::string::npos);
+  EXPECT_NE(r.out.find("kitchen printer     kprn.dll"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 of 32 in use"), std::string::npos);
+
+  r = Run({"show", file_, "--reveal-passwords"});
+  EXPECT_NE(r.out.find("password  secret"), std::string::npos);
+
+  r = Run({"show", file_, "--json"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["format"], "current");
+  EXPECT_EQ(doc["records"][0]["server"], kServerUtf8);
+  EXPECT_EQ(doc["records"][0]["password"], "********");
+  EXPECT_EQ(doc["records"][0]["password_set"], true);
+  EXPECT_EQ(doc["records"][1]["password"], "");
+  EXPECT_EQ(doc["records"][1]["kind"], "ORA");
+  ASSERT_EQ(doc["slots"].size(), 32u);
+  EXPECT_EQ(doc["slots"][0]["device"], "staff card reader");
+  EXPECT_EQ(doc["slots"][6]["device"], "voice box");
+  EXPECT_TRUE(doc["slots"][7]["device"].is_null());
+  EXPECT_EQ(doc["slots"][1]["name"], "kprn.dll");
+  EXPECT_EQ(doc["slots"][1]["enabled"], true);
+  // The in-use flag is shown apart from the name: a slot not in use keeps its name.
+  EXPECT_EQ(doc["slots"][8]["name"], "other.dll");
+  EXPECT_EQ(doc["slots"][8]["enabled"], false);
+
+  r = Run({"show", file_, "--json", "--reveal-passwords"});
+  EXPECT_EQ(nlohmann::json::parse(r.out)["records"][0]["password"], "secret");
+}
+
+TEST_F(TavcfgTest, ShowOnAGbkTerminalPassesTheStoredBytesAndJsonStaysUtf8) {
+  Write(ImageBuilder().Record(1, {"k", kServerGbk, "", "", ""}));
+  Result text = Run({"show", file_}, "", Encoding::Gbk);
+  EXPECT_NE(text.out.find("server    " + kServerGbk), std::string::npos);
+  Result json = Run({"show", file_, "--json"}, "", Encoding::Gbk);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["records"][0]["server"], kServerUtf8);
+  // The global option overrides what the terminal was taken to be.
+  Result forced = Run({"--encoding", "utf-8", "show", file_}, "", Encoding::Gbk);
+  EXPECT_NE(forced.out.find("server    " + kServerUtf8), std::string::npos);
+}
+
+TEST_F(TavcfgTest, ShowReadsAnOlderFileAsConvertedAndLeavesItAlone) {
+  Write(ImageBuilder().Record(1, {"MSS", "srv", "db", "u", "p"}).Slot(3, "off.dll", true).AsOlderFormat());
+  const std::string before = Contents();
+  Result r = Run({"show", file_, "--json"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["tag"], "7000");
+  EXPECT_EQ(doc["format"], "older");
+  EXPECT_EQ(doc["records"][0]["kind"], "MSS");
+  EXPECT_EQ(doc["records"][0]["server"], "srv");
+  EXPECT_EQ(doc["slots"][2]["name"], "off.dll");
+  EXPECT_EQ(Contents(), before);
+}
+
+TEST_F(TavcfgTest, ShowEscapesBytesThatAreNotText) {
+  Write(ImageBuilder().Slot(1, "a\xFF" "b.dll", true).Tag(std::string("\0\0\x01" "9", 4)));
+  Result r = Run({"show", file_, "--json"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["slots"][0]["name"], "a\\xFFb.dll");
+  EXPECT_EQ(doc["tag"], "\\x00\\x00\\x019");
+  EXPECT_EQ(doc["format"], "unknown");
+  r = Run({"show", file_});
+  EXPECT_NE(r.out.find("format    \\x00\\x00\\x019 (unknown tag, read as current)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\0'), std::string::npos);
+}
+
+// ---- set-db ----
+
+TEST_F(TavcfgTest, SetDbStoresTheGivenFieldsEncipheredAndReadsThePasswordFromStandardInput) {
+  Write(ImageBuilder().Record(2, {"K2", "s2", "d2", "l2", "p2"}));
+  Result r = Run({"set-db", file_, "--server", kServerUtf8, "--database", "pos", "--login", "sa", "--password-stdin"},
+                 "pa" + kServerUtf8 + "\r\n");
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  ImageBytes image = Image();
+  EXPECT_EQ(ReadDBRecord(1, image), (DBRecordTexts{std::string(kDefaultKind), kServerGbk, "pos", "sa", "pa" + kServerGbk}));
+  EXPECT_EQ(ReadTextField(image, ServerField(1)).size(), 32u);  // the hex-pair form
+  EXPECT_EQ(ReadDBRecord(2, image), (DBRecordTexts{"K2", "s2", "d2", "l2", "p2"}));
+
+  r = Run({"set-db", file_, "--record", "2", "--kind", "ORA", "--login", ""});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(ReadDBRecord(2, Image()), (DBRecordTexts{"ORA", "s2", "d2", "", "p2"}));
+}
+
+TEST_F(TavcfgTest, SetDbKeepsTheBytesOfFieldsNotAskedFor) {
+  // A byte-wise field may hold more than the 16 bytes of the hex-pair form; rewriting it
+  // alongside another field would cut its value.
+  const std::string longLogin = "a-login-of-20-bytes!";
+  Write(ImageBuilder().Text(LoginField(1), CodePwdBytes(longLogin)));
+  const ImageBytes before = Image();
+  ASSERT_EQ(ReadDBRecord(1, before).login, longLogin);
+  ASSERT_EQ(Run({"set-db", file_, "--server", "new"}).code, kExitOk);
+  ImageBytes after = Image();
+  EXPECT_EQ(ReadDBRecord(1, after).login, longLogin);
+  WriteTextField(after, ServerField(1), ReadTextField(before, ServerField(1)));
+  EXPECT_EQ(after, before);
+}
+
+// ---- set-driver ----
+
+TEST_F(TavcfgTest, SetDriverSetsNameAndFlagAndTouchesNothingElse) {
+  Write(ImageBuilder().Slot(4, "old.dll", false).Flag(5, 1));
+  const ImageBytes before = Image();
+  struct Case {
+    std::vector<std::string> args;
+    DriverSlotValue expected;
+  };
+  const Case cases[] = {
+      {{"--name", "bill.dll"}, {"bill.dll", false}},
+      {{"--on"}, {"bill.dll", true}},
+      {{"--name", std::string(28, 'n')}, {std::string(28, 'n'), true}},
+      {{"--off"}, {std::string(28, 'n'), false}},
+      {{"--name", "", "--on"}, {"", true}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"set-driver", file_, "4"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Run(args);
+    ASSERT_EQ(r.code, kExitOk) << c.args[0] << ": " << r.err;
+    ImageBytes image = Image();
+    EXPECT_EQ(ReadDriverSlot(4, image), c.expected) << c.args[0];
+    // Slot 4 is bytes 2144..2175; everything else keeps its bytes (slot 5's odd flag too).
+    for (std::size_t i = 0; i < image.size(); ++i)
+      if (i < 2144 || i >= 2176) ASSERT_EQ(image[i], before[i]) << "byte " << i << " after " << c.args[0];
+  }
+}
+
+// ---- migrate ----
+
+TEST_F(TavcfgTest, MigrateConvertsAnOlderFileExactlyAsTheLibraryDoes) {
+  ImageBuilder older;
+  older.Record(1, {"MSS", "srv", "db", "u", "p"}).Slot(1, "card.dll", true).Slot(32, std::string(28, 'z'), false);
+  older.AsOlderFormat().Text(ReservedTextField(30), EncryptPwdText("reserved"));
+  Write(older);
+  ImageBytes expected = older.image();
+  MigrateConfigImage(expected);
+
+  Result r = Run({"migrate", file_});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(Image(), expected);
+  EXPECT_EQ(ReadDBRecord(1, Image()).kind, "MSS");
+
+  r = Run({"migrate", file_});
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_NE(r.out.find("nothing to do"), std::string::npos);
+  EXPECT_EQ(Image(), expected);
+}
+
+// ---- check ----
+
+TEST_F(TavcfgTest, CheckFindsNothingInFilesTheToolWrites) {
+  ASSERT_EQ(Run({"new", file_}).code, kExitOk);
+  ASSERT_EQ(Run({"set-db", file_, "--server", kServerUtf8, "--password-stdin"}, "pw\n").code, kExitOk);
+  ASSERT_EQ(Run({"set-driver", file_, "7", "--name", "ring.dll", "--on"}).code, kExitOk);
+  Result r = Run({"check", file_});
+  EXPECT_EQ(r.code, kExitOk) << r.out;
+  EXPECT_NE(r.out.find("nothing unusual"), std::string::npos);
+}
+
+TEST_F(TavcfgTest, CheckReportsWhatIsUnusual) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string expected;  // part of the report
+  };
+  const std::string hexLike = std::string(31, 'A') + "G";
+  const Case cases[] = {
+      {"short file", ImageBuilder().bytes().substr(0, 100), "file: is 100 bytes long"},
+      {"empty file", "", "file: is 0 bytes long"},
+      {"long file", ImageBuilder().bytes() + "tail", "file: is 4100 bytes long"},
+      {"unknown tag", ImageBuilder().Tag("9000").bytes(), "tag: unknown format tag \"9000\""},
+      {"zero tag", ImageBuilder().Tag(std::string(4, '\0')).bytes(), "tag: unknown format tag \"\\x00\\x00\\x00\\x00\""},
+      {"older tag", ImageBuilder().AsOlderFormat().bytes(), "tag: older format"},
+      {"bad hex pair", ImageBuilder().Text(ServerField(1), hexLike).bytes(), "record 1 server: is 32 bytes long but not hex-pair text: byte 32"},
+      {"odd byte-wise", ImageBuilder().Text(PasswordField(2), "abc").bytes(), "record 2 password: is byte-wise text of odd length 3"},
+      {"full kind", ImageBuilder().Text(KindField(2), std::string(32, 'k')).bytes(), "record 2 kind: fills all 32 bytes"},
+      {"full name", ImageBuilder().Slot(3, std::string(28, 'n'), true).bytes(), "slot 3 name: fills all 28 bytes"},
+      {"control name", ImageBuilder().Slot(5, "a\tb.dll", true).bytes(), "slot 5 name: holds control bytes"},
+      {"control kind", ImageBuilder().Text(KindField(1), "MSS\x1b").bytes(), "record 1 kind: holds control bytes"},
+      {"odd flag", ImageBuilder().Slot(6, "x.dll", false).Flag(6, 1).bytes(), "slot 6 in-use flag: is 0x00000001"},
+      {"in use unnamed", ImageBuilder().Slot(8, "", true).bytes(), "slot 8 name: is empty although the slot is in use"},
+      // In an older file the names are enciphered; they are judged as converted.
+      {"older full name", ImageBuilder().Slot(2, std::string(28, 'q'), true).AsOlderFormat().bytes(), "slot 2 name: fills all 28"},
+  };
+  for (const Case& c : cases) {
+    Write(c.bytes);
+    Result r = Run({"check", file_});
+    EXPECT_EQ(r.code, kExitFindings) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(file_ + ": " + c.expected), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_EQ(Contents(), c.bytes) << c.what;
+  }
+}
+
+TEST(TavcfgCheck, AnOlderFileOfTheToolsOwnMakingHasOnlyItsTagReported) {
+  const std::vector<Finding> findings =
+      CheckConfigBytes(ImageBuilder().Record(1, {"MSS", "s", "d", "l", "p"}).Slot(1, "a.dll", true).AsOlderFormat().bytes());
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].where, "tag");
+}
+
+// ---- bad input: message naming the file, exit code 2, file unchanged ----
+
+TEST_F(TavcfgTest, BadInputIsRefusedWithTheFileUnchanged) {
+  enum class Setup { Good, Missing, Folder, Short, Long, Older };
+  struct Case {
+    const char* what;
+    Setup setup;
+    std::vector<std::string> args;  // "@" stands for the file
+    std::string input;
+    std::string expected;  // part of the message
+  };
+  const Case cases[] = {
+      {"show missing", Setup::Missing, {"show", "@"}, "", "no such file"},
+      {"show folder", Setup::Folder, {"show", "@"}, "", "is a folder"},
+      {"show short", Setup::Short, {"show", "@"}, "", "is 100 bytes long; a configuration file has exactly 4096"},
+      {"show long", Setup::Long, {"show", "@"}, "", "is 4097 bytes long"},
+      {"set-db missing", Setup::Missing, {"set-db", "@", "--server", "s"}, "", "no such file"},
+      {"set-db short", Setup::Short, {"set-db", "@", "--server", "s"}, "", "is 100 bytes long"},
+      {"set-db older", Setup::Older, {"set-db", "@", "--server", "s"}, "", "older format \"7000\"; run 'tavcfg migrate"},
+      {"record 0", Setup::Good, {"set-db", "@", "--record", "0", "--server", "s"}, "", "no database record \"0\""},
+      {"record 3", Setup::Good, {"set-db", "@", "--record", "3", "--server", "s"}, "", "numbered 1 to 2"},
+      {"record x", Setup::Good, {"set-db", "@", "--record", "1x", "--server", "s"}, "", "no database record \"1x\""},
+      {"kind too long", Setup::Good, {"set-db", "@", "--kind", std::string(33, 'k')}, "", "kind is 33 bytes long in GBK; the file holds at most 32"},
+      {"server too long", Setup::Good, {"set-db", "@", "--server", std::string(17, 's')}, "", "server is 17 bytes long"},
+      {"chinese too long", Setup::Good, {"set-db", "@", "--login", kServerUtf8 + kServerUtf8 + kServerUtf8}, "", "login is 18 bytes long in GBK"},
+      {"password too long", Setup::Good, {"set-db", "@", "--password-stdin"}, std::string(17, 'p') + "\n", "password is 17 bytes long"},
+      {"non-GBK value", Setup::Good, {"set-db", "@", "--database", "db" + kEmoji}, "", "database: not valid UTF-8, or holds a character that GBK cannot represent"},
+      {"invalid UTF-8", Setup::Good, {"set-db", "@", "--database", "\xC3"}, "", "database: not valid UTF-8"},
+      {"control value", Setup::Good, {"set-db", "@", "--server", "a\tb"}, "", "server holds control characters"},
+      {"no password", Setup::Good, {"set-db", "@", "--password-stdin"}, "", "password: none on standard input"},
+      {"nothing to set", Setup::Good, {"set-db", "@"}, "", "nothing to set"},
+      {"slot 0", Setup::Good, {"set-driver", "@", "0", "--on"}, "", "no driver slot \"0\""},
+      {"slot 33", Setup::Good, {"set-driver", "@", "33", "--on"}, "", "numbered 1 to 32"},
+      {"name too long", Setup::Good, {"set-driver", "@", "1", "--name", std::string(29, 'n')}, "", "name is 29 bytes long in GBK; the file holds at most 28"},
+      {"non-GBK name", Setup::Good, {"set-driver", "@", "1", "--name", kEmoji + ".dll"}, "", "name: not valid UTF-8"},
+      {"driver nothing", Setup::Good, {"set-driver", "@", "1"}, "", "nothing to set"},
+      {"driver folder", Setup::Folder, {"set-driver", "@", "1", "--on"}, "", "is a folder"},
+      {"migrate short", Setup::Short, {"migrate", "@"}, "", "is 100 bytes long"},
+      {"migrate missing", Setup::Missing, {"migrate", "@"}, "", "no such file"},
+      {"check missing", Setup::Missing, {"check", "@"}, "", "no such file"},
+      {"check folder", Setup::Folder, {"check", "@"}, "", "is a folder"},
+      {"new existing", Setup::Good, {"new", "@"}, "", "exists already"},
+      {"new folder", Setup::Folder, {"new", "@", "--force"}, "", "is a folder"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(file_);
+    std::string before;
+    switch (c.setup) {
+      case Setup::Good: before = ImageBuilder().Record(1, {"MSS", "s", "d", "l", "p"}).bytes(); break;
+      case Setup::Short: before = ImageBuilder().bytes().substr(0, 100); break;
+      case Setup::Long: before = ImageBuilder().bytes() + "x"; break;
+      case Setup::Older: before = ImageBuilder().AsOlderFormat().bytes(); break;
+      case Setup::Folder: fs::create_directory(file_); break;
+      case Setup::Missing: break;
+    }
+    if (!before.empty()) Write(before);
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a == "@") a = file_;
+    Result r = Run(args, c.input);
+    EXPECT_EQ(r.code, kExitError) << c.what;
+    EXPECT_NE(r.err.find("tavcfg: " + file_ + ": "), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.what << ": " << r.err;
+    if (c.setup == Setup::Missing) EXPECT_FALSE(fs::exists(file_)) << c.what;
+    if (c.setup == Setup::Folder) EXPECT_TRUE(fs::is_directory(file_)) << c.what;
+    if (!before.empty()) EXPECT_EQ(Contents(), before) << c.what;
+    EXPECT_EQ(FolderEntries().size(), c.setup == Setup::Missing ? 0u : 1u) << c.what << ": a file was left behind";
+  }
+}
+
+TEST_F(TavcfgTest, UsageErrorsExitWithTwo) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"nonsense"}, {"show"}, {"set-driver", "f"}, {"set-driver", "f", "1", "--on", "--off"},
+           {"set-db", "f", "--password", "x"}, {"--encoding", "latin1", "show", "f"}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.code, kExitError) << (args.empty() ? "" : args[0]);
+    EXPECT_FALSE(r.err.empty());
+  }
+}
+
+TEST_F(TavcfgTest, EveryCommandHasHelp) {
+  for (const char* command :
+       {"show", "new", "set-db", "set-driver", "migrate", "check", "encrypt", "decrypt", "compare", "lng-template"}) {
+    Result r = Run({command, "--help"});
+    EXPECT_EQ(r.code, kExitOk) << command;
+    EXPECT_NE(r.out.find(std::string("Usage: tavcfg ") + command), std::string::npos) << command << ": " << r.out;
+  }
+}
+
+// A save that fails at any step leaves the old file whole and no new file beside it.
+TEST_F(TavcfgTest, AFailedSaveLeavesTheFileAsItWas) {
+  for (files::SaveStep step : {files::SaveStep::Create, files::SaveStep::Write, files::SaveStep::Flush, files::SaveStep::Replace}) {
+    Write(ImageBuilder());
+    const std::string before = Contents();
+    files::SetSaveFaultHook([step](files::SaveStep s, const std::string&) {
+      return s == step ? files::SaveFault::Fail : files::SaveFault::None;
+    });
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set-db", file_, "--server", "s"}, {"set-driver", file_, "1", "--on"}, {"new", file_, "--force"}}) {
+      Result r = Run(args);
+      EXPECT_EQ(r.code, kExitError) << args[0];
+      EXPECT_NE(r.err.find(file_ + ": cannot save it, the file is unchanged"), std::string::npos) << r.err;
+      EXPECT_EQ(Contents(), before) << args[0];
+      EXPECT_EQ(FolderEntries().size(), 1u) << args[0];
+    }
+    files::SetSaveFaultHook({});
+  }
+}
+
+// ---- encrypt, decrypt, compare ----
+
+TEST_F(TavcfgTest, CipherCommandsApplyTheLibrarysCipherToStandardInput) {
+  Result enc = Run({"encrypt"}, "pa" + kServerUtf8 + "\n");
+  ASSERT_EQ(enc.code, kExitOk) << enc.err;
+  const std::string stored = enc.out.substr(0, enc.out.size() - 1);
+  ASSERT_EQ(stored.size(), 32u);
+  EXPECT_TRUE(ComparePwdText("pa" + kServerGbk, stored));  // enciphered as GBK bytes
+
+  Result dec = Run({"decrypt"}, stored + "\n");
+  EXPECT_EQ(dec.out, "pa" + kServerUtf8 + "\n");
+  EXPECT_EQ(Run({"decrypt"}, stored + "\n", Encoding::Gbk).out, "pa" + kServerGbk + "\n");
+  EXPECT_EQ(Run({"decrypt"}, CodePwdBytes("old-form") + "\n").out, "old-form\n");
+
+  struct Case {
+    std::string input;
+    int code;
+  };
+  std::string lower = stored;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const Case cases[] = {
+      {"pa" + kServerUtf8 + "\n" + stored + "\n", kExitOk},
+      {"pa" + kServerUtf8 + "\n" + lower + "\n", kExitOk},
+      {"pa\n" + stored + "\n", kExitFindings},
+      {"\n\n", kExitOk},  // the empty text against the empty byte-wise text
+      {"x\n\n", kExitFindings},
+      {"old\n" + CodePwdBytes("old") + "\n", kExitOk},
+  };
+  for (const Case& c : cases) {
+    Result r = Run({"compare"}, c.input);
+    EXPECT_EQ(r.code, c.code) << c.input;
+    EXPECT_EQ(r.out, c.code == kExitOk ? "match\n" : "no match\n");
+  }
+
+  Result longText = Run({"encrypt"}, std::string(20, 'a') + "\n");
+  EXPECT_EQ(longText.code, kExitOk);
+  EXPECT_NE(longText.err.find("only the first 16 bytes"), std::string::npos);
+}
+
+TEST_F(TavcfgTest, CipherCommandsRefuseWhatTheyCannotRead) {
+  struct Case {
+    const char* command;
+    std::string input;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"encrypt", "", "text to scramble: none on standard input"},
+      {"encrypt", kEmoji + "\n", "cannot represent"},
+      {"decrypt", "", "scrambled text: none on standard input"},
+      {"decrypt", CodePwdBytes("\xFF\xFF") + "\n", "not GBK text"},
+      {"compare", "only-one-line\n", "scrambled text (line 2): none on standard input"},
+  };
+  for (const Case& c : cases) {
+    Result r = Run({c.command}, c.input);
+    EXPECT_EQ(r.code, kExitError) << c.command;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.command << ": " << r.err;
+  }
+}
+
+// ---- lng-template ----
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+TEST_F(TavcfgTest, LngTemplateRecordsWhatTheDialogRecordsOnItsFirstEnglishRun) {
+  const std::string lng = (dir_ / "TAVKey70.lng").string();
+  Result r = Run({"lng-template", lng});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  const std::vector<std::string> lines = Lines(Contents(lng));
+  // The dialog's own texts (GBK), beginning its section in the order it owns its components.
+  const std::vector<std::string> head = {
+      "[TConfigPropertiesForm]", "Caption=参数设置", "Hint=", "btnOk.Hint=", "btnOk.Caption=确定(&O)",
+      "btnCancel.Hint=", "btnCancel.Caption=取消(&C)", "PageControl.Hint=", "TabSheet1.Hint=",
+  };
+  ASSERT_GE(lines.size(), head.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + head.size()), head);
+  // The leading blank of the tab caption survives the INI file's trimming.
+  EXPECT_EQ(lines[head.size()], "TabSheet1.Caption=\" 数据库(&B)\"");
+  for (const char* entry : {"edSrvName.Hint=", "edSrvName.Text=", "OpenDialog.Filter=驱动接口(*.dll)|*.dll",
+                            "OpenDialog.Title=驱动接口"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), entry), lines.end()) << entry;
+  EXPECT_EQ(lines.end() - 2, std::find(lines.begin(), lines.end(), "OpenDialog.Filter=驱动接口(*.dll)|*.dll"));
+
+  // Every component of the dialog's table has its keys, in the table's order; the image list has none.
+  std::size_t at = 0;
+  for (const ComponentSpec& spec : kConfigPropertiesComponents) {
+    const std::string key = std::string(spec.name) + ".";
+    auto found = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(),
+                              [&](const std::string& l) { return l.rfind(key, 0) == 0; });
+    if (spec.kind == ComponentKind::ImageList) {
+      EXPECT_EQ(found, lines.end()) << spec.name;
+      continue;
+    }
+    ASSERT_NE(found, lines.end()) << spec.name << " missing or out of order";
+    at = static_cast<std::size_t>(found - lines.begin());
+  }
+
+  const std::string first = Contents(lng);
+  r = Run({"lng-template", lng});
+  EXPECT_EQ(r.code, kExitOk);
+  EXPECT_NE(r.out.find("unchanged"), std::string::npos);
+  EXPECT_EQ(Contents(lng), first);
+}
+
+TEST_F(TavcfgTest, LngTemplateKeepsWhatAFileAlreadyHolds) {
+  const std::string lng = (dir_ / "TAVKey70.lng").string();
+  Write("; notes\r\n[TConfigPropertiesForm]\r\nCaption=Settings\r\nbtnOk.Caption=&OK\r\n[TOtherForm]\r\nCaption=Other\r\n", lng);
+  ASSERT_EQ(Run({"lng-template", lng}).code, kExitOk);
+  const std::vector<std::string> lines = Lines(Contents(lng));
+  EXPECT_EQ(lines[0], "; notes");
+  EXPECT_EQ(lines[2], "Caption=Settings");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "btnOk.Caption=&OK"), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("btnOk.Caption=", 0) == 0; }), 1);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "btnCancel.Caption=取消(&C)"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[TOtherForm]"), lines.end());
+  EXPECT_EQ(lines.back(), "Caption=Other");
+
+  EXPECT_EQ(Run({"lng-template", dir_.string()}).code, kExitError);
+}
+
+// ---- text conversion ----
+
+TEST(TavcfgText, ConvertsBetweenGbkAndUtf8AndEscapesWhatIsNotGbk) {
+  struct Case {
+    std::string stored, shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain.dll", "plain.dll"},
+      {kServerGbk, kServerUtf8},
+      {"\x80", "\xE2\x82\xAC"},                 // the euro sign of code page 936
+      {"a\xFF", "a\\xFF"},                      // no such byte in GBK
+      {"\xB7", "\\xB7"},                        // a lead byte cut off at the end of a field
+      {"\xB7\xFE\xB7", kServerUtf8.substr(0, 3) + "\\xB7"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToDisplay(c.stored, Encoding::Utf8), c.shown);
+    EXPECT_EQ(ToDisplay(c.stored, Encoding::Gbk), c.stored);
+  }
+  EXPECT_EQ(FromInput(kServerUtf8, Encoding::Utf8, "v"), kServerGbk);
+  EXPECT_EQ(FromInput(kEmoji, Encoding::Gbk, "v"), kEmoji);  // a GBK terminal's bytes are taken as they are
+  EXPECT_THROW(FromInput(kEmoji, Encoding::Utf8, "v"), ToolError);
+  EXPECT_TRUE(IsValidGbk(kServerGbk));
+  EXPECT_FALSE(IsValidGbk("\xB7"));
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+# The demo host's scripted run as a test: the sample configuration, an edit through the
+# settings dialog (typed texts, check boxes, page change, OK), and the settings read back.
+if(TARGET demo-host)
+  set(tav_demo_dir ${CMAKE_BINARY_DIR}/demo-test)
+  string(REPLACE "/" "\\" tav_demo_dir_windows "Z:${tav_demo_dir}")
+  add_test(NAME win32.demo_host_auto COMMAND demo-host --auto ${tav_demo_dir_windows}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(win32.demo_host_auto PROPERTIES
+      TIMEOUT 120
+      PASS_REGULAR_EXPRESSION "edited, OK\\): -1 \\(true\\).*server=DEMO-SQL01  database=TAVPOS  login=demo  password=Demo#2024.*slot 2 \\(kitchen printer\\): \\(off\\).*slot 4 \\(bill printer\\): tavbill2\\.dll.*slot 7 \\(voice box\\): tavring\\.dll.*\\(cancelled\\): 0 \\(false\\)"
+      FAIL_REGULAR_EXPRESSION "FAILED|not found|did not appear")
+endif()

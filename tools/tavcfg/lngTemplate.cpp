@@ -1,0 +1,100 @@
+// The template is not written from a list of our own: the dialog is created, in memory only,
+// under a translator that records into a copy of the file, so that what comes out is what
+// the dialog itself records, and stays so when the dialog changes.
+#include "tools/tavcfg/lngTemplate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "forms/frmConfigProperties.h"
+#include "platform/files.h"
+#include "tools/tavcfg/configFile.h"
+#include "tools/tavcfg/textCodec.h"
+#include "translate/unitTranslate.h"
+
+namespace tav::tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The user settings that make the translator record: section "语言设置", key "系统语言".
+constexpr const char* kRecordingSettings = "[语言设置]\r\n系统语言=EN\r\n";
+
+// A folder of our own for the two files the translator reads, removed on every path out.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec) throw ToolError("cannot find a folder for temporary files: " + ec.message());
+    for (unsigned n = 0; n < 1000 && path_.empty(); ++n) {
+      fs::path candidate = base / ("tavcfg-lng-" + std::to_string(::time(nullptr)) + "-" + std::to_string(n));
+      if (fs::create_directory(candidate, ec)) path_ = candidate;
+    }
+    if (path_.empty()) throw ToolError("cannot create a temporary folder in " + base.string());
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // With its trailing separator, as the translator's folders are given.
+  std::string Prefix() const { return (path_ / "").string(); }
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw ToolError(path + ": cannot write the temporary file");
+}
+
+int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// The process's one translator is used for the dialog's creation and freed afterwards, also
+// when the creation fails.
+struct TranslatorScope {
+  explicit TranslatorScope(const std::string& folder) {
+    FreeTranslator();
+    LoadTranslatorAtLoadTime(folder);
+  }
+  ~TranslatorScope() { FreeTranslator(); }
+};
+
+}  // namespace
+
+int RecordLanguageTemplate(const std::string& path) {
+  if (path.empty()) throw ToolError("no file given");
+  if (IsFolder(path)) throw ToolError(path + ": is a folder, not a language file");
+  const std::string before = PathExists(path) ? ReadExistingFile(path) : std::string();
+
+  ScratchFolder scratch;
+  WriteBytes(scratch.File(kUserSettingsFileName), kRecordingSettings);
+  const std::string work = scratch.File(kLanguageFileName);
+  WriteBytes(work, before);
+  try {
+    TranslatorScope translator(scratch.Prefix());
+    std::unique_ptr<TConfigPropertiesForm> form(CreateForm<TConfigPropertiesForm>(nullptr));
+  } catch (const std::exception& e) {
+    throw ToolError(path + ": could not record the dialog's texts: " + e.what());
+  }
+  const std::string after = ReadExistingFile(work);
+  if (after == before) return 0;
+  try {
+    files::ReplaceFileAtomically(path, after.data(), after.size());
+  } catch (const files::FileError& e) {
+    throw ToolError(path + ": cannot save it, the file is unchanged: " + e.what());
+  }
+  return std::max(0, CountLines(after) - CountLines(before));
+}
+
+}  // namespace tav::tool
