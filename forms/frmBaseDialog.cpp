@@ -1,7 +1,27 @@
-// Placeholder until the module's own work lands: no start-up or shut-down work yet.
+#include "forms/frmBaseDialog.h"
+
 #include "lib/modules.h"
 
 namespace tav {
+
+TBaseDialogForm::TBaseDialogForm(TComponent* owner) : TBaseForm(owner) {
+  SetName("BaseDialogForm");
+  SetLeft(101);
+  SetTop(157);
+  BorderStyle = TBorderStyle::Dialog;
+  BorderIcons = biSystemMenu;
+  SetCaption("BaseDialogForm");
+  KeyPreview = true;
+}
+
+void TBaseDialogForm::KeyPress(char& key) {
+  TBaseForm::KeyPress(key);
+  if (key != '\r' || !ActiveControl()) return;
+  key = '\0';
+  SelectNext(ActiveControl(), true, true);
+}
+
 void frmBaseDialog_Start() {}
 void frmBaseDialog_Stop() {}
+
 }  // namespace tav

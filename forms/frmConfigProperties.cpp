@@ -1,7 +1,182 @@
-// Placeholder until the module's own work lands: no start-up or shut-down work yet.
+#include "forms/frmConfigProperties.h"
+
+#include <stdexcept>
+
+#include "forms/formsPlatform.h"
 #include "lib/modules.h"
+#include "translate/unitTranslate.h"
 
 namespace tav {
-void frmConfigProperties_Start() {}
+namespace {
+
+TComponent* NewComponent(ComponentKind kind, TComponent* owner) {
+  switch (kind) {
+    case ComponentKind::PageControl: return new TPageControl(owner);
+    case ComponentKind::TabSheet: return new TTabSheet(owner);
+    case ComponentKind::GroupBox: return new TGroupBox(owner);
+    case ComponentKind::Label: return new TLabel(owner);
+    case ComponentKind::Edit: return new TEdit(owner);
+    case ComponentKind::CheckBox: return new TCheckBox(owner);
+    case ComponentKind::BitBtn: return new TBitBtn(owner);
+    case ComponentKind::ImageList: return new TImageList(owner);
+    case ComponentKind::OpenDialog: return new TOpenDialog(owner);
+  }
+  throw std::logic_error("unknown component kind");
+}
+
+template <class T>
+T* Lookup(const TComponent& owner, const char* name) {
+  auto* found = dynamic_cast<T*>(owner.FindComponent(name));
+  if (!found) throw std::logic_error(std::string("the dialog has no component ") + name);
+  return found;
+}
+
+// Places a control and gives it what its row of the table says.
+void ApplyControlSpec(TControl& control, const ComponentSpec& spec, TCustomForm& form) {
+  const ComponentBounds& b = spec.bounds;
+  if (auto* sheet = dynamic_cast<TTabSheet*>(&control)) {
+    sheet->SetPageControl(Lookup<TPageControl>(form, spec.parent));
+    sheet->SetImageIndex(spec.imageIndex);
+  } else {
+    control.SetParent(*spec.parent ? Lookup<TWinControl>(form, spec.parent) : &form);
+    control.SetBounds(b.left, b.top, b.width, b.height);
+  }
+  control.SetCaption(spec.caption);
+  if (spec.tabOrder >= 0) control.SetTabOrder(spec.tabOrder);
+  if (auto* edit = dynamic_cast<TCustomEdit*>(&control)) {
+    edit->SetMaxLength(spec.maxLength);
+    edit->SetPasswordChar(spec.passwordChar);
+  }
+  if (auto* button = dynamic_cast<TBitBtn*>(&control)) {
+    button->ModalResult = spec.modalResult;
+    button->Cancel = spec.cancel;
+    button->SetGlyph(spec.glyph);
+  }
+  if (auto* groupBox = dynamic_cast<TGroupBox*>(&control)) groupBox->SetTabStop(false);
+}
+
+void ApplySpec(TComponent& component, const ComponentSpec& spec, TConfigPropertiesForm& form) {
+  component.SetName(spec.name);
+  if (auto* control = dynamic_cast<TControl*>(&component)) ApplyControlSpec(*control, spec, form);
+  if (auto* images = dynamic_cast<TImageList*>(&component)) {
+    for (int id : spec.pictures) {
+      if (id != kGlyphNone) images->ImageResources.push_back(id);
+    }
+  }
+  if (auto* dialog = dynamic_cast<TOpenDialog*>(&component)) {
+    dialog->Filter = spec.filter;
+    dialog->Title = spec.title;
+    dialog->Options = spec.options;
+    dialog->InitialDir.clear();
+    dialog->DefaultExt.clear();
+  }
+  if (auto* button = dynamic_cast<TButtonControl*>(&component); button && spec.onClick) {
+    button->OnClick = [&form, handler = spec.onClick](TObject* sender) { (form.*handler)(sender); };
+  }
+}
+
+// References to components further down the table.
+void LinkSpec(const ComponentSpec& spec, TConfigPropertiesForm& form) {
+  if (*spec.focusControl) {
+    Lookup<TLabel>(form, spec.name)->SetFocusControl(Lookup<TWinControl>(form, spec.focusControl));
+  }
+  if (*spec.images) Lookup<TPageControl>(form, spec.name)->SetImages(Lookup<TImageList>(form, spec.images));
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+}  // namespace
+
+std::string BareFileName(const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (os::IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+      ++i;  // the trail byte is part of the character, whatever its value
+    } else if (IsSeparator(path[i])) {
+      start = i + 1;
+    }
+  }
+  return path.substr(start);
+}
+
+TConfigPropertiesForm::TConfigPropertiesForm(TComponent* owner) : TBaseDialogForm(owner) {
+  SetName("ConfigPropertiesForm");
+  SetCaption(kConfigPropertiesForm.caption);
+  SetClientSize(kConfigPropertiesForm.clientWidth, kConfigPropertiesForm.clientHeight);
+  SetLeft(kConfigPropertiesForm.left);
+  SetTop(kConfigPropertiesForm.top);
+  for (const ComponentSpec& spec : kConfigPropertiesComponents) {
+    ApplySpec(*NewComponent(spec.kind, this), spec, *this);
+  }
+  for (const ComponentSpec& spec : kConfigPropertiesComponents) LinkSpec(spec, *this);
+
+  btnOk = Find<TBitBtn>("btnOk");
+  btnCancel = Find<TBitBtn>("btnCancel");
+  PageControl = Find<TPageControl>("PageControl");
+  edSrvName = Find<TEdit>("edSrvName");
+  edDBName = Find<TEdit>("edDBName");
+  edUserName = Find<TEdit>("edUserName");
+  edUserPwd = Find<TEdit>("edUserPwd");
+  OpenDialog = Find<TOpenDialog>("OpenDialog");
+  driverRows_ = {{
+      {Find<TCheckBox>("cbUserCard"), Find<TEdit>("edUserCard")},
+      {Find<TCheckBox>("cbPrn"), Find<TEdit>("edPrn")},
+      {Find<TCheckBox>("cbShutDown"), Find<TEdit>("edShutDown")},
+      {Find<TCheckBox>("cbBill"), Find<TEdit>("edBill")},
+      {Find<TCheckBox>("cbMoneyDrawer"), Find<TEdit>("edMoneyDrawer")},
+      {Find<TCheckBox>("cbICCard"), Find<TEdit>("edICCard")},
+      {Find<TCheckBox>("cbRingBox"), Find<TEdit>("edRingBox")},
+  }};
+  SetActiveControl(Find<TWinControl>(kConfigPropertiesForm.activeControl));
+}
+
+template <class T>
+T* TConfigPropertiesForm::Find(const char* name) const {
+  return Lookup<T>(*this, name);
+}
+
+void TConfigPropertiesForm::BrowseDriver(TEdit& edit) {
+  OpenDialog->FileName = edit.Text();
+  if (OpenDialog->Execute()) {
+    // A name the slot cannot hold whole is not taken: the box keeps what it had rather
+    // than a name that would be stored cut.
+    const std::string name = BareFileName(OpenDialog->FileName);
+    if (name.size() <= static_cast<std::size_t>(kDriverBoxBytes)) edit.SetText(name);
+  }
+  os::SetForegroundWindow(ParentWindow());
+  os::SetForegroundWindow(Handle());
+}
+
+void TConfigPropertiesForm::SetupDriver(const std::string& libraryName) {
+  if (libraryName.empty()) return;
+  // Whatever the library does, including raising an exception, the dialog carries on.
+  os::CallDriverShowProperties(libraryName, ParentWindow());
+}
+
+static TEdit& RowEdit(const TConfigPropertiesForm& form, int row) {
+  return *form.DriverRows()[static_cast<std::size_t>(row)].edit;
+}
+
+void TConfigPropertiesForm::btnUserCardBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 0)); }
+void TConfigPropertiesForm::btnUserCardSetupClick(TObject*) { SetupDriver(RowEdit(*this, 0).Text()); }
+void TConfigPropertiesForm::btnPrnBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 1)); }
+void TConfigPropertiesForm::btnPrnSetupClick(TObject*) { SetupDriver(RowEdit(*this, 1).Text()); }
+void TConfigPropertiesForm::btnShutDownBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 2)); }
+void TConfigPropertiesForm::btnShutDownSetupClick(TObject*) { SetupDriver(RowEdit(*this, 2).Text()); }
+void TConfigPropertiesForm::btnBillBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 3)); }
+void TConfigPropertiesForm::btnBillSetupClick(TObject*) { SetupDriver(RowEdit(*this, 3).Text()); }
+void TConfigPropertiesForm::btnMoneyDrawerBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 4)); }
+void TConfigPropertiesForm::btnMoneyDrawerSetupClick(TObject*) { SetupDriver(RowEdit(*this, 4).Text()); }
+void TConfigPropertiesForm::btnICCardBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 5)); }
+void TConfigPropertiesForm::btnICardSetupClick(TObject*) { SetupDriver(RowEdit(*this, 5).Text()); }
+void TConfigPropertiesForm::btnRingBoxBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 6)); }
+void TConfigPropertiesForm::btnRingBoxSetupClick(TObject*) { SetupDriver(RowEdit(*this, 6).Text()); }
+
+// The settings dialog's module is the one that sets the translator up when the library loads.
+void frmConfigProperties_Start() {
+  os::InstallWindowLayer();
+  LoadTranslatorAtLoadTime();
+}
 void frmConfigProperties_Stop() {}
+
 }  // namespace tav

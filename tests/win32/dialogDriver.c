@@ -1,0 +1,43 @@
+/* Driver-interface libraries for the settings dialog's tests, one behaviour per build:
+ * TAV_DRIVER_RECORD  ShowProperties records the window it was given in the environment
+ *                    variable TAV_TEST_DRIVER_OWNER (decimal);
+ * TAV_DRIVER_RAISE   ShowProperties raises the exception another language's runtime raises;
+ * TAV_DRIVER_FAULT   ShowProperties writes through a null pointer;
+ * TAV_DRIVER_NO_ENTRY the library has no ShowProperties at all.
+ * Every build notes in TAV_TEST_DRIVER_LOADED whether it is loaded right now. */
+#include <windows.h>
+#include <stdio.h>
+
+static void Note(const char* name, unsigned long value) {
+  char text[32];
+  snprintf(text, sizeof text, "%lu", value);
+  SetEnvironmentVariableA(name, text);
+}
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  (void)module;
+  (void)reserved;
+  if (reason == DLL_PROCESS_ATTACH) Note("TAV_TEST_DRIVER_LOADED", 1);
+  if (reason == DLL_PROCESS_DETACH) Note("TAV_TEST_DRIVER_LOADED", 0);
+  return TRUE;
+}
+
+#if defined(TAV_DRIVER_RECORD)
+__declspec(dllexport) void __stdcall ShowProperties(HWND owner) {
+  Note("TAV_TEST_DRIVER_OWNER", (unsigned long)(UINT_PTR)owner);
+}
+#elif defined(TAV_DRIVER_RAISE)
+__declspec(dllexport) void __stdcall ShowProperties(HWND owner) {
+  Note("TAV_TEST_DRIVER_OWNER", (unsigned long)(UINT_PTR)owner);
+  RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 0, NULL);
+  Note("TAV_TEST_DRIVER_OWNER", 99);  /* never reached */
+}
+#elif defined(TAV_DRIVER_FAULT)
+__declspec(dllexport) void __stdcall ShowProperties(HWND owner) {
+  Note("TAV_TEST_DRIVER_OWNER", (unsigned long)(UINT_PTR)owner);
+  *(volatile int*)0 = 1;
+  Note("TAV_TEST_DRIVER_OWNER", 99);
+}
+#elif defined(TAV_DRIVER_NO_ENTRY)
+__declspec(dllexport) int __stdcall OtherEntry(void) { return 0; }
+#endif
