@@ -32,55 +32,55 @@ T* Lookup(const TComponent& owner, const char* name) {
 }
 
 // Places a control and gives it what its row of the table says.
-void ApplyControlSpec(TControl& control, const ComponentSpec& spec, TCustomForm& form) {
-  const ComponentBounds& b = spec.bounds;
+void ApplyControlSpec(TControl& control, const ComponentSpec& decl, TCustomForm& form) {
+  const ComponentBounds& b = decl.bounds;
   if (auto* sheet = dynamic_cast<TTabSheet*>(&control)) {
-    sheet->SetPageControl(Lookup<TPageControl>(form, spec.parent));
-    sheet->SetImageIndex(spec.imageIndex);
+    sheet->SetPageControl(Lookup<TPageControl>(form, decl.parent));
+    sheet->SetImageIndex(decl.imageIndex);
   } else {
-    control.SetParent(*spec.parent ? Lookup<TWinControl>(form, spec.parent) : &form);
+    control.SetParent(*decl.parent ? Lookup<TWinControl>(form, decl.parent) : &form);
     control.SetBounds(b.left, b.top, b.width, b.height);
   }
-  control.SetCaption(spec.caption);
-  if (spec.tabOrder >= 0) control.SetTabOrder(spec.tabOrder);
+  control.SetCaption(decl.caption);
+  if (decl.tabOrder >= 0) control.SetTabOrder(decl.tabOrder);
   if (auto* edit = dynamic_cast<TCustomEdit*>(&control)) {
-    edit->SetMaxLength(spec.maxLength);
-    edit->SetPasswordChar(spec.passwordChar);
+    edit->SetMaxLength(decl.maxLength);
+    edit->SetPasswordChar(decl.passwordChar);
   }
   if (auto* button = dynamic_cast<TBitBtn*>(&control)) {
-    button->ModalResult = spec.modalResult;
-    button->Cancel = spec.cancel;
-    button->SetGlyph(spec.glyph);
+    button->ModalResult = decl.modalResult;
+    button->Cancel = decl.cancel;
+    button->SetGlyph(decl.glyph);
   }
   if (auto* groupBox = dynamic_cast<TGroupBox*>(&control)) groupBox->SetTabStop(false);
 }
 
-void ApplySpec(TComponent& component, const ComponentSpec& spec, TConfigPropertiesForm& form) {
-  component.SetName(spec.name);
-  if (auto* control = dynamic_cast<TControl*>(&component)) ApplyControlSpec(*control, spec, form);
+void ApplySpec(TComponent& component, const ComponentSpec& decl, TConfigPropertiesForm& form) {
+  component.SetName(decl.name);
+  if (auto* control = dynamic_cast<TControl*>(&component)) ApplyControlSpec(*control, decl, form);
   if (auto* images = dynamic_cast<TImageList*>(&component)) {
-    for (int id : spec.pictures) {
+    for (int id : decl.pictures) {
       if (id != kGlyphNone) images->ImageResources.push_back(id);
     }
   }
   if (auto* dialog = dynamic_cast<TOpenDialog*>(&component)) {
-    dialog->Filter = spec.filter;
-    dialog->Title = spec.title;
-    dialog->Options = spec.options;
+    dialog->Filter = decl.filter;
+    dialog->Title = decl.title;
+    dialog->Options = decl.options;
     dialog->InitialDir.clear();
     dialog->DefaultExt.clear();
   }
-  if (auto* button = dynamic_cast<TButtonControl*>(&component); button && spec.onClick) {
-    button->OnClick = [&form, handler = spec.onClick](TObject* sender) { (form.*handler)(sender); };
+  if (auto* button = dynamic_cast<TButtonControl*>(&component); button && decl.onClick) {
+    button->OnClick = [&form, handler = decl.onClick](TObject* sender) { (form.*handler)(sender); };
   }
 }
 
 // References to components further down the table.
-void LinkSpec(const ComponentSpec& spec, TConfigPropertiesForm& form) {
-  if (*spec.focusControl) {
-    Lookup<TLabel>(form, spec.name)->SetFocusControl(Lookup<TWinControl>(form, spec.focusControl));
+void LinkSpec(const ComponentSpec& decl, TConfigPropertiesForm& form) {
+  if (*decl.focusControl) {
+    Lookup<TLabel>(form, decl.name)->SetFocusControl(Lookup<TWinControl>(form, decl.focusControl));
   }
-  if (*spec.images) Lookup<TPageControl>(form, spec.name)->SetImages(Lookup<TImageList>(form, spec.images));
+  if (*decl.images) Lookup<TPageControl>(form, decl.name)->SetImages(Lookup<TImageList>(form, decl.images));
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -105,10 +105,10 @@ TConfigPropertiesForm::TConfigPropertiesForm(TComponent* owner) : TBaseDialogFor
   SetClientSize(kConfigPropertiesForm.clientWidth, kConfigPropertiesForm.clientHeight);
   SetLeft(kConfigPropertiesForm.left);
   SetTop(kConfigPropertiesForm.top);
-  for (const ComponentSpec& spec : kConfigPropertiesComponents) {
-    ApplySpec(*NewComponent(spec.kind, this), spec, *this);
+  for (const ComponentSpec& decl : kConfigPropertiesComponents) {
+    ApplySpec(*NewComponent(decl.kind, this), decl, *this);
   }
-  for (const ComponentSpec& spec : kConfigPropertiesComponents) LinkSpec(spec, *this);
+  for (const ComponentSpec& decl : kConfigPropertiesComponents) LinkSpec(decl, *this);
 
   btnOk = Find<TBitBtn>("btnOk");
   btnCancel = Find<TBitBtn>("btnCancel");

@@ -186,8 +186,8 @@ TEST(ConfigPropertiesForm, TabOrderOfBothPages) {
 
 TEST(ConfigPropertiesForm, TableNamesEveryClickHandler) {
   std::vector<std::pair<std::string, std::string>> wired;
-  for (const auto& spec : tav::kConfigPropertiesComponents) {
-    if (spec.onClick) wired.emplace_back(spec.name, spec.handlerName);
+  for (const auto& decl : tav::kConfigPropertiesComponents) {
+    if (decl.onClick) wired.emplace_back(decl.name, decl.handlerName);
   }
   ASSERT_EQ(wired.size(), 14u);
   for (const auto& [button, handler] : wired) {

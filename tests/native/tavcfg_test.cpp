@@ -558,15 +558,15 @@ TEST_F(TavcfgTest, LngTemplateRecordsWhatTheDialogRecordsOnItsFirstEnglishRun) {
 
   // Every component of the dialog's table has its keys, in the table's order; the image list has none.
   std::size_t at = 0;
-  for (const ComponentSpec& spec : kConfigPropertiesComponents) {
-    const std::string key = std::string(spec.name) + ".";
+  for (const ComponentSpec& decl : kConfigPropertiesComponents) {
+    const std::string key = std::string(decl.name) + ".";
     auto found = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(at), lines.end(),
                               [&](const std::string& l) { return l.rfind(key, 0) == 0; });
-    if (spec.kind == ComponentKind::ImageList) {
-      EXPECT_EQ(found, lines.end()) << spec.name;
+    if (decl.kind == ComponentKind::ImageList) {
+      EXPECT_EQ(found, lines.end()) << decl.name;
       continue;
     }
-    ASSERT_NE(found, lines.end()) << spec.name << " missing or out of order";
+    ASSERT_NE(found, lines.end()) << decl.name << " missing or out of order";
     at = static_cast<std::size_t>(found - lines.begin());
   }
 

@@ -88,8 +88,8 @@ inline bool Checked(HWND dialog, const std::string& name) {
 
 inline std::string FocusName(HWND dialog) {
   HWND focus = GetFocus();
-  for (const auto& spec : tav::kConfigPropertiesComponents) {
-    if (Control(dialog, spec.name) == focus && focus) return spec.name;
+  for (const auto& decl : tav::kConfigPropertiesComponents) {
+    if (Control(dialog, decl.name) == focus && focus) return decl.name;
   }
   return focus == dialog ? "(dialog)" : "(elsewhere)";
 }
