@@ -12,6 +12,7 @@ echo "== native build and unit tests"
 cmake -S "$root" -B "$TAV_BUILD_ROOT/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$TAV_BUILD_ROOT/native" -j "$jobs"
 ctest --test-dir "$TAV_BUILD_ROOT/native" --output-on-failure -j "$jobs"
+bash "$root/scripts/fuzz.sh" short  # every fuzz target for 20 s, seed and regression inputs first
 
 echo "== Windows build and tests under Wine"
 cmake -S "$root" -B "$TAV_BUILD_ROOT/win32" -G Ninja -DCMAKE_BUILD_TYPE=Release \

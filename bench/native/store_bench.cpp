@@ -1,0 +1,60 @@
+// InitConfigFile on an existing file against the least any loader must do: open the same
+// file, read its 4096 bytes, close it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TAVKey70.h"
+
+namespace {
+
+// A current-format file of 4096 bytes in a folder of its own.
+const std::string& ConfigFile() {
+  static const std::string path = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("tav-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string bytes(4096, '\0');
+    bytes.replace(0, 4, "8000");
+    auto file = dir / "config.dat";
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(ConfigFile()).parent_path()); });
+    return file.string();
+  }();
+  return path;
+}
+
+void BM_Baseline_OpenRead4096Close(benchmark::State& state) {
+  char buffer[4096];
+  for (auto _ : state) {
+    int fd = ::open(ConfigFile().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::read(fd, buffer, sizeof buffer) != sizeof buffer) state.SkipWithError("read failed");
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer);
+  }
+}
+
+void BM_InitConfigFile(benchmark::State& state) {
+  for (auto _ : state)
+    if (InitConfigFile(ConfigFile().c_str()) != TAVKEY70_TRUE) state.SkipWithError("InitConfigFile failed");
+}
+
+void BM_InitConfigFileThenReadDB(benchmark::State& state) {
+  char t[5][33];
+  for (auto _ : state) {
+    if (InitConfigFile(ConfigFile().c_str()) != TAVKEY70_TRUE) state.SkipWithError("InitConfigFile failed");
+    benchmark::DoNotOptimize(ReadDB(1, t[0], t[1], t[2], t[3], t[4]));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Baseline_OpenRead4096Close);
+BENCHMARK(BM_InitConfigFile);
+BENCHMARK(BM_InitConfigFileThenReadDB);
+BENCHMARK_MAIN();
