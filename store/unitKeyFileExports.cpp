@@ -31,7 +31,8 @@ TAVKey70Bool TAVKEY70_CALL InitConfigFile(const char* path) {
   return tav::GuardedBool([&] {
     tav::ConfigFilePath = path ? path : "";
     if (!tav::files::FileExists(tav::ConfigFilePath)) ShowConfigProperties(nullptr);
-    if (!tav::files::FileExists(tav::ConfigFilePath)) return false;
+    // LoadConfigFile tests for the file itself and reports false when there is still none
+    // (the prompt was cancelled, or the file vanished), so no second test is needed here.
     return tav::LoadConfigFile();
   });
 }
