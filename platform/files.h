@@ -24,7 +24,9 @@ std::string ReadWholeFile(const std::string& path);
 
 // Replaces (or creates) the file at path with exactly these bytes without ever leaving a cut
 // file behind: a new file in the same folder, flushed, closed, then moved over the old one
-// in one step. On failure the old file is untouched and no new file is left.
+// in one step. On failure the old file is untouched and no new file is left. A replaced
+// file's protection passes to the new one before any byte is written: owner, group and mode
+// on POSIX, the DACL on Windows; a new file gets the system's defaults.
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size);
 
 // Rewrites an existing file in place with these bytes; fails when it cannot be opened for

@@ -3,7 +3,7 @@
 # but Windows system DLLs (the C++ runtime must be linked in statically).
 set -euo pipefail
 dll=$1
-dump=$(i686-w64-mingw32-objdump -p "$dll")
+dump=$(LC_ALL=C i686-w64-mingw32-objdump -p "$dll")
 grep -q 'file format pei-i386' <<<"$dump" || { echo "$dll: not PE32 i386"; exit 1; }
 imports=$(grep 'DLL Name' <<<"$dump" | awk '{print $3}' | sort -u)
 for d in $imports; do

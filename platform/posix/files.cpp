@@ -92,13 +92,14 @@ struct TempFile {
   Descriptor fd{-1};
 };
 
-TempFile CreateTempBeside(const std::string& target) {
+// mode is the creation mode, before the umask.
+TempFile CreateTempBeside(const std::string& target, mode_t mode) {
   static std::atomic<unsigned> sequence{0};
   TempFile temp;
   for (int attempt = 0; attempt < 100 && !temp.fd.valid(); ++attempt) {
     temp.path = FolderOf(target) + ".~tav" + std::to_string(::getpid()) + "-" +
                 std::to_string(sequence++) + ".tmp";
-    int fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
       temp.fd = Descriptor(fd);
     } else if (errno != EEXIST) {
@@ -107,6 +108,29 @@ TempFile CreateTempBeside(const std::string& target) {
   }
   if (!temp.fd.valid()) Fail("create", target, EEXIST);
   return temp;
+}
+
+// Installers protect the configuration file, which holds the database credentials, with its
+// owner, group and mode; the new file must not come out more open than the old one was.
+// Giving a file away takes privilege, so an ordinary user's save keeps at least the group
+// when the user belongs to it. When even the group cannot be kept, the group's bits would
+// open the file to the saver's own group instead, so they are dropped. A file system that
+// holds no modes refuses fchmod (every file there has the same mode), which is no reason to
+// refuse the save.
+void GiveProtectionOf(const struct stat& old, const TempFile& temp) {
+  const int fd = temp.fd.get();
+  auto hasOldGroup = [&] {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) Fail("stat", temp.path, errno);
+    return now.st_gid == old.st_gid;
+  };
+  const bool groupKept = ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+                         ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || hasOldGroup();
+  mode_t mode = old.st_mode & 07777;
+  if (!groupKept) mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+  // After fchown, which clears the set-id bits.
+  if (::fchmod(fd, mode) != 0 && errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+    Fail("chmod", temp.path, errno);
 }
 
 }  // namespace
@@ -137,14 +161,18 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
   // rename() replaces whatever has the name: a named pipe, a device, a link, or a file that
   // its mode forbids writing. Only a file that may be written is replaced, as on Windows.
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
+  const bool replacing = ::lstat(path.c_str(), &st) == 0;
+  if (replacing) {
     if (!S_ISREG(st.st_mode)) Fail("replace", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (::access(path.c_str(), W_OK) != 0) Fail("replace", path, errno);
   }
 
   if (InjectedSaveFault(SaveStep::Create, path) == SaveFault::Fail) Fail("create", path, EIO);
-  TempFile temp = CreateTempBeside(path);
+  // Over an existing file, only the owner may read the new one until it has the old one's
+  // protection, so the bytes are never open to more users than before, not even briefly.
+  TempFile temp = CreateTempBeside(path, replacing ? 0600 : 0644);
   try {
+    if (replacing) GiveProtectionOf(st, temp);
     const char* bytes = static_cast<const char*>(data);
     std::size_t to_write = size;
     SaveFault write_fault = InjectedSaveFault(SaveStep::Write, path);

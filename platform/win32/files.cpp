@@ -3,10 +3,12 @@
 #include "platform/files.h"
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -116,13 +118,51 @@ TempFile CreateTempBeside(const std::string& target) {
                   sequence++ & 0xFFFu);
     temp.path = FolderOf(target) + name;
     RequireAnsiPath("create", temp.path);
-    temp.file = FileHandle(::CreateFileA(temp.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    // WRITE_DAC, to give the new file the old one's protection.
+    temp.file = FileHandle(::CreateFileA(temp.path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (temp.file.valid()) return temp;
     DWORD error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) Fail("create", temp.path, error);
   }
   Fail("create", target, ERROR_FILE_EXISTS);
+}
+
+// A security descriptor that the system allocated for us.
+struct LocalFreer {
+  void operator()(void* memory) const { ::LocalFree(memory); }
+};
+using LocalDescriptor = std::unique_ptr<void, LocalFreer>;
+
+// Installers shut the configuration file, which holds the database credentials, off from
+// other users with a DACL of its own; a new file would get its folder's defaults instead.
+// Where the DACL cannot be read there is nothing to keep, and the save goes on with the
+// defaults as it always did. A file without a DACL is open to everyone, so the defaults
+// cannot be more open than it was (and a file system without DACLs reports just that).
+// Both give an empty result.
+LocalDescriptor DaclOf(const std::string& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  if (::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return nullptr;
+  LocalDescriptor owned(descriptor);
+  return dacl ? std::move(owned) : nullptr;
+}
+
+// Written as read: the entries, their marks of inheritance and the flag that shuts the DACL
+// off from its folder. SetSecurityInfo would derive the inherited entries from the folder
+// again; under Wine, which shows a DACL without that flag, it then adds the folder's
+// entries, and a file that only its owner could read would come out readable by everyone.
+//
+// Once the old DACL was read, the volume holds DACLs, and a new file left with its folder's
+// defaults might be open to users that the old one kept out: failing to give it the old DACL
+// fails the save. The handle was opened with WRITE_DAC on a file just created, so this fails
+// only on a system in trouble.
+void GiveDacl(const LocalDescriptor& descriptor, const TempFile& temp) {
+  if (!descriptor) return;
+  if (!::SetKernelObjectSecurity(temp.file.get(), DACL_SECURITY_INFORMATION, descriptor.get()))
+    Fail("protect", temp.path, ::GetLastError());
 }
 
 }  // namespace
@@ -158,9 +198,14 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     Fail("replace", path, ERROR_ACCESS_DENIED);
+  const bool replacing = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  const LocalDescriptor oldDacl = replacing ? DaclOf(path) : nullptr;
   if (InjectedSaveFault(SaveStep::Create, path) == SaveFault::Fail) Fail("create", path, ERROR_WRITE_FAULT);
   TempFile temp = CreateTempBeside(path);
   try {
+    // Before any byte is written, so that the content is never open to more users than the
+    // old file was. The move keeps a file's DACL as it is.
+    GiveDacl(oldDacl, temp);
     const char* bytes = static_cast<const char*>(data);
     std::size_t to_write = size;
     SaveFault write_fault = InjectedSaveFault(SaveStep::Write, path);

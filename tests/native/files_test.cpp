@@ -1,5 +1,6 @@
 // The file layer: existence, bounded and whole reads, the atomic replace with a fault in each
-// of its steps, the in-place overwrite that never creates a file, and the program folder.
+// of its steps, the protection a replaced file keeps, the in-place overwrite that never
+// creates a file, and the program folder.
 // Built natively and, from this same source, for Windows (run under Wine).
 #include "platform/files.h"
 
@@ -10,6 +11,13 @@
 
 #include "config_builder.h"
 #include "platform/files_faults.h"
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -163,6 +171,136 @@ TEST_F(Files, ReadOnlyFilesAreNeitherOverwrittenNorReplaced) {
   EXPECT_EQ(ReadAll(path), "keep");
   EXPECT_EQ(folder_.EntryCount(), 2u) << "the probe's file and this one, nothing else";
 }
+
+#ifndef _WIN32
+// File protection on POSIX: owner, group and mode bits. (The Windows DACL has its own test
+// program, files_protection_test.)
+
+// Sets the process's umask for one test and puts the old one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+mode_t ModeOf(const std::string& path) { return StatOf(path).st_mode & 07777; }
+
+// An existing file whose content and mode the test sets.
+std::string ProtectedFile(const TempFolder& folder, mode_t mode) {
+  const std::string path = folder.File("cfg");
+  Put(path, "old");
+  EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  return path;
+}
+
+TEST_F(Files, AReplacedFileKeepsItsModeWhateverTheUmask) {
+  const mode_t modes[] = {0600, 0640, 0660, 0644, 0604, 0666, 0700};
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
+    ScopedUmask umask(mask);
+    for (mode_t mode : modes) {
+      const std::string path = ProtectedFile(folder_, mode);
+      tav::files::ReplaceFileAtomically(path, "new", 3);
+      EXPECT_EQ(ReadAll(path), "new");
+      EXPECT_EQ(ModeOf(path), mode) << std::oct << "mode " << mode << ", umask " << mask;
+      EXPECT_EQ(folder_.EntryCount(), 1u);
+    }
+  }
+}
+
+TEST_F(Files, ANewFileGetsTheDefaultModeUnderTheUmask) {
+  struct Case {
+    mode_t umask, expected;
+  };
+  const Case cases[] = {{022, 0644}, {077, 0600}, {0, 0644}, {027, 0640}};
+  for (const Case& c : cases) {
+    ScopedUmask umask(c.umask);
+    const std::string path = folder_.File("new-cfg");
+    std::filesystem::remove(path);
+    tav::files::ReplaceFileAtomically(path, "x", 1);
+    EXPECT_EQ(ModeOf(path), c.expected) << std::oct << "umask " << c.umask;
+  }
+}
+
+TEST_F(Files, AFailedReplaceLeavesTheOldModeAlone) {
+  const std::string path = ProtectedFile(folder_, 0640);
+  tav::files::SetSaveFaultHook([](SaveStep step, const std::string&) {
+    return step == SaveStep::Replace ? SaveFault::Fail : SaveFault::None;
+  });
+  EXPECT_THROW(tav::files::ReplaceFileAtomically(path, "new", 3), FileError);
+  EXPECT_EQ(ModeOf(path), 0640u);
+  EXPECT_EQ(ReadAll(path), "old");
+}
+
+// Only the superuser may give a file to another owner and group.
+TEST_F(Files, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make a file of another owner";
+  struct Case {
+    uid_t uid;
+    gid_t gid;
+  };
+  const Case cases[] = {{4321, 8765}, {0, 8765}, {4321, 0}};
+  for (const Case& c : cases) {
+    const std::string path = ProtectedFile(folder_, 0640);
+    ASSERT_EQ(::chown(path.c_str(), c.uid, c.gid), 0);
+    tav::files::ReplaceFileAtomically(path, "new", 3);
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, c.uid);
+    EXPECT_EQ(st.st_gid, c.gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "set after the owner, which may clear bits";
+  }
+}
+
+// An ordinary user who owns the file but is not in its group cannot keep the group; the
+// group's bits must then not pass to the user's own group. The save runs in a child process
+// that gives up the superuser's rights.
+TEST_F(Files, AGroupThatCannotBeKeptGetsNoAccess) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to set up a file of a foreign group";
+  const uid_t user = 65534;
+  const gid_t userGroup = 65534, foreignGroup = 8765;
+  struct Case {
+    mode_t mode, expected;
+  };
+  const Case cases[] = {{0660, 0600}, {0640, 0600}, {0664, 0604}, {02660, 0600}};
+  ASSERT_EQ(::chown(folder_.path().c_str(), user, userGroup), 0);
+  for (const Case& c : cases) {
+    const std::string path = ProtectedFile(folder_, 0600);
+    ASSERT_EQ(::chown(path.c_str(), user, foreignGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 0;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(userGroup) != 0 || ::setuid(user) != 0) code = 2;
+      try {
+        if (code == 0) tav::files::ReplaceFileAtomically(path, "new", 3);
+      } catch (const FileError&) {
+        code = 1;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "1: the save failed, 2: the rights were not given up";
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_gid, userGroup);
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << "mode " << c.mode;
+  }
+}
+#endif
 
 TEST(HostProgram, FolderEndsWithASeparatorAndHoldsThisProgram) {
   const std::string folder = tav::files::HostProgramFolder();
