@@ -31,6 +31,41 @@ void RequireAnsiPath(const std::string& step, const std::string& path) {
   if (!FitsAnsiPath(path)) Fail(step, path, ERROR_FILENAME_EXCED_RANGE);
 }
 
+// The last component of a path, found as FolderOf finds the folder.
+std::string LastComponent(const std::string& path);
+
+bool EqualsAsciiNoCase(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return i == a.size() && !b[i];
+}
+
+// Names that reach a device instead of a file wherever they stand in a path, also with an
+// extension ("con.dat") or trailing blanks, and everything in the device namespace (\\.\).
+// Such a path is never a configuration file: reading a console or a serial port may never
+// end, and a save must not write to one. Tested by name because opening a serial device to
+// ask for its type can itself block.
+bool IsDevicePath(const std::string& path) {
+  if (path.rfind("\\\\.\\", 0) == 0 || path.rfind("//./", 0) == 0) return true;
+  std::string base = LastComponent(path);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && (base.back() == ' ' || base.back() == ':')) base.pop_back();
+  static const char* const kReserved[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* name : kReserved)
+    if (EqualsAsciiNoCase(base, name)) return true;
+  if (base.size() == 4 && (EqualsAsciiNoCase(base.substr(0, 3), "COM") || EqualsAsciiNoCase(base.substr(0, 3), "LPT")))
+    return base[3] >= '1' && base[3] <= '9';
+  return false;
+}
+
+void RequireNoDevice(const std::string& step, const std::string& path) {
+  if (IsDevicePath(path)) Fail(step, path, ERROR_FILE_NOT_FOUND);
+}
+
 // Owns one file handle.
 class FileHandle {
  public:
@@ -57,9 +92,12 @@ class FileHandle {
 // Other programs may read the file while it is open here, but nobody may write it.
 FileHandle OpenForReading(const std::string& path) {
   RequireAnsiPath("open", path);
+  RequireNoDevice("open", path);
   FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) Fail("open", path, ::GetLastError());
+  // Whatever else answers to a name (a pipe, a device the list above does not know) is no file.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) Fail("open", path, ERROR_FILE_NOT_FOUND);
   return file;
 }
 
@@ -101,6 +139,8 @@ std::string FolderOf(const std::string& path) {
   }
   return path.substr(0, end);
 }
+
+std::string LastComponent(const std::string& path) { return path.substr(FolderOf(path).size()); }
 
 struct TempFile {
   std::string path;
@@ -168,7 +208,7 @@ void GiveDacl(const LocalDescriptor& descriptor, const TempFile& temp) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  if (!FitsAnsiPath(path)) return false;
+  if (!FitsAnsiPath(path) || IsDevicePath(path)) return false;
   DWORD attributes = ::GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -193,6 +233,7 @@ std::string ReadWholeFile(const std::string& path) {
 // its name, so for a moment no file exists at the path. MoveFileExA is one rename.
 void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size) {
   RequireAnsiPath("replace", path);
+  RequireNoDevice("replace", path);
   // Windows refuses to move a file over a read-only one; Wine's rename does not. Checking
   // first makes both keep a read-only configuration file as it is.
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -230,6 +271,7 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
 
 void OverwriteExistingFile(const std::string& path, const void* data, std::size_t size) {
   RequireAnsiPath("open for writing", path);
+  RequireNoDevice("open for writing", path);
   // TRUNCATE_EXISTING never creates the file; a read-only file fails to open.
   FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
