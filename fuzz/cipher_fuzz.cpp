@@ -12,16 +12,9 @@
 #include <string>
 
 #include "TAVKey70.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
-
-// A broken promise is a finding like a crash: say which one, then stop.
-void RequireAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: promise broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Require(ok) RequireAt((ok), #ok, __LINE__)
 
 std::string Lowercase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -23,17 +23,10 @@
 #include <string>
 
 #include "TAVKey70.h"
+#include "fuzz/fuzz_support.h"
 #include "store/unitKeyFile.h"
 
 namespace {
-
-// A broken promise is a finding like a crash: say which one, then stop.
-void RequireAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: promise broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Require(ok) RequireAt((ok), #ok, __LINE__)
 
 const std::string& FilePath() {
   static const std::string path = [] {

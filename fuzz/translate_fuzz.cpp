@@ -22,20 +22,13 @@
 #include <string>
 
 #include "forms/frmConfigProperties.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/components.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "translate/unitTranslate.h"
 
 namespace {
-
-// A broken promise is a finding like a crash: say which one, then stop.
-void RequireAt(bool ok, const char* what, int line) {
-  if (ok) return;
-  std::fprintf(stderr, "%s:%d: promise broken: %s\n", __FILE__, line, what);
-  std::abort();
-}
-#define Require(ok) RequireAt((ok), #ok, __LINE__)
 
 const std::string& Folder() {
   static const std::string folder = [] {
