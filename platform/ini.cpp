@@ -33,17 +33,17 @@ bool IsLeadByte(char c) {
   return u >= 0x81 && u <= 0xFE;
 }
 
-bool NamesMatch(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (IsLeadByte(a[i])) {
-      if (a[i] != b[i]) return false;
-      if (++i < a.size() && a[i] != b[i]) return false;
-      continue;
-    }
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+// The form under which names are indexed: two names match exactly when their folded forms are
+// equal. A trail byte is copied as it is, since it may look like an ASCII letter.
+std::string Fold(const std::string& name) {
+  std::string folded = name;
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (IsLeadByte(folded[i]))
+      ++i;
+    else
+      folded[i] = AsciiLower(folded[i]);
   }
-  return true;
+  return folded;
 }
 
 std::string Unquote(std::string value) {
@@ -113,10 +113,17 @@ std::string LineEndOf(const std::vector<Section>& sections) {
   return "\r\n";
 }
 
-Section* FindSection(std::vector<Section>& sections, const std::string& name) {
-  for (std::size_t i = 1; i < sections.size(); ++i)
-    if (NamesMatch(sections[i].lines.front().name, name)) return &sections[i];
-  return nullptr;
+// Indexes the keys of one section, the first of each name; the preamble's keys belong to no
+// section and are never indexed.
+void IndexKeys(Section& section) {
+  if (section.keysIndexed) return;
+  section.keysIndexed = true;
+  for (std::size_t i = 1; i < section.lines.size(); ++i) {
+    const Line& line = section.lines[i];
+    if (line.kind != Line::Kind::Key) continue;
+    section.keys.emplace(Fold(line.name), i);
+    section.lastKey = i;
+  }
 }
 
 void CheckName(const std::string& name, const char* what) {
@@ -148,18 +155,26 @@ void TIniFile::EnsureLoaded() {
     from = 3;
   }
   sections_ = Parse(content, from);
+  // Lines added later only copy line ends already there or this one, so it stays the first.
+  lineEnd_ = LineEndOf(sections_);
+  for (std::size_t i = 1; i < sections_.size(); ++i)
+    sectionIndex_.emplace(Fold(sections_[i].lines.front().name), i);  // the first one counts
   loaded_ = true;
 }
 
-const Line* TIniFile::FindKey(const std::string& section, const std::string& key) const {
-  const std::string s = Trim(section), k = Trim(key);
-  for (std::size_t i = 1; i < sections_.size(); ++i) {
-    if (!NamesMatch(sections_[i].lines.front().name, s)) continue;
-    for (const Line& line : sections_[i].lines)
-      if (line.kind == Line::Kind::Key && NamesMatch(line.name, k)) return &line;
-    return nullptr;  // only the first section of a name counts
-  }
-  return nullptr;
+Section* TIniFile::FindSection(const std::string& section) {
+  const auto found = sectionIndex_.find(Fold(section));
+  if (found == sectionIndex_.end()) return nullptr;
+  Section& s = sections_[found->second];
+  IndexKeys(s);
+  return &s;
+}
+
+Line* TIniFile::FindKey(const std::string& section, const std::string& key) {
+  Section* s = FindSection(Trim(section));
+  if (!s) return nullptr;
+  const auto found = s->keys.find(Fold(Trim(key)));
+  return found == s->keys.end() ? nullptr : &s->lines[found->second];
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) {
@@ -187,31 +202,29 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   if (!readable_)
     throw IniError("'" + fileName_ + "' could not be read and is therefore not changed");
 
-  const std::string end = LineEndOf(sections_);
+  const std::string& end = lineEnd_;
   const std::string encoded = Encode(value);
+
+  if (Line* line = FindKey(s, k)) {
+    line->text = line->text.substr(0, line->equals + 1) + encoded;
+    line->value = value;
+    dirty_ = true;
+    return;
+  }
 
   Line newLine;
   newLine.text = k + "=" + encoded;
   newLine.end = end;
   Classify(newLine);
 
-  Section* target = FindSection(sections_, s);
-  if (target) {
-    for (Line& line : target->lines) {
-      if (line.kind == Line::Kind::Key && NamesMatch(line.name, k)) {
-        line.text = line.text.substr(0, line.equals + 1) + encoded;
-        line.value = value;
-        dirty_ = true;
-        return;
-      }
-    }
-    std::size_t after = 0;  // the header
-    for (std::size_t i = 0; i < target->lines.size(); ++i)
-      if (target->lines[i].kind == Line::Kind::Key) after = i;
+  if (Section* target = FindSection(s)) {
+    const std::size_t after = target->lastKey;
     Line& previous = target->lines[after];
     if (previous.end.empty()) previous.end = end;
     target->lines.insert(target->lines.begin() + static_cast<std::ptrdiff_t>(after + 1),
                          std::move(newLine));
+    target->lastKey = after + 1;
+    target->keys.emplace(Fold(k), after + 1);
     dirty_ = true;
     return;
   }
@@ -235,6 +248,10 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   Classify(header);
   added.lines.push_back(std::move(header));
   added.lines.push_back(std::move(newLine));
+  added.keysIndexed = true;
+  added.keys.emplace(Fold(k), 1);
+  added.lastKey = 1;
+  sectionIndex_.emplace(Fold(s), sections_.size());
   sections_.push_back(std::move(added));
   dirty_ = true;
 }

@@ -31,6 +31,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tav {
@@ -66,18 +67,30 @@ class TIniFile {
   };
   struct Section {
     std::vector<Line> lines;  // the header first, except for the lines before any section
+    // The first line of each folded key name, made when the section is first looked up (a
+    // language file holds many sections a dialog never asks for). New keys are inserted right
+    // after the last key, so no key line ever moves and the positions stay valid.
+    bool keysIndexed = false;
+    std::unordered_map<std::string, std::size_t> keys;
+    std::size_t lastKey = 0;  // the last key line, or the header when there is none
   };
 
  private:
   void EnsureLoaded();
-  const Line* FindKey(const std::string& section, const std::string& key) const;
+  Section* FindSection(const std::string& section);
+  Line* FindKey(const std::string& section, const std::string& key);
 
   std::string fileName_;
   bool loaded_ = false;
   bool readable_ = true;
   bool dirty_ = false;
   std::string bom_;
+  std::string lineEnd_;  // for new lines
   std::vector<Section> sections_;  // sections_[0]: the lines before the first section
+  // The first section of each folded name, by its place in sections_ (new sections are only
+  // appended, so the places stay valid). A language file can hold thousands of sections that
+  // a dialog never asks for; the lookups must not depend on them.
+  std::unordered_map<std::string, std::size_t> sectionIndex_;
 };
 
 }  // namespace tav

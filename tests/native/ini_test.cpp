@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -95,6 +99,11 @@ TEST_F(IniTest, ReadsWhatAPersonWrites) {
       // 0x81 0x41 and 0x81 0x61 are two different characters: their second bytes only look
       // like 'A' and 'a'.
       {"GBK trail bytes not folded", "[s]\n\x81\x41=v\n", "s", "\x81\x61", false, ""},
+      {"GBK trail bytes not folded in sections", "[\x81\x41]\nk=v\n", "\x81\x61", "k", false, ""},
+      {"GBK trail byte asked as written", "[\x81\x41]\n\x81\x41=v\n", "\x81\x41", "\x81\x41", true, "v"},
+      {"ASCII after a GBK character still folded", "[\xD3\xEF" "Ab]\n\xCF\xB5Key=v\n", "\xD3\xEF" "aB",
+       "\xCF\xB5kEY", true, "v"},
+      {"lead byte at the end of a name", "[s\x81]\nk\x81=v\n", "S\x81", "K\x81", true, "v"},
       {"empty value", "[s]\nk=\n", "s", "k", true, ""},
       {"double quotes", "[s]\nk=\" a \"\n", "s", "k", true, " a "},
       {"single quotes", "[s]\nk='b'\n", "s", "k", true, "b"},
@@ -103,6 +112,8 @@ TEST_F(IniTest, ReadsWhatAPersonWrites) {
       {"; after a value", "[s]\nk=a ;x\n", "s", "k", true, "a ;x"},
       {"first of two keys", "[s]\nk=1\nK=2\n", "s", "k", true, "1"},
       {"first of two sections", "[s]\nk=1\n[S]\nk=2\nj=3\n", "s", "j", false, ""},
+      {"first of two sections, key in both", "[s]\nk=1\n[S]\nk=2\n", "S", "k", true, "1"},
+      {"first of two keys, later in the section", "[s]\na=0\nk=1\nb=0\nK=2\n", "s", "K", true, "1"},
       {"other section", "[s]\nk=v\n[t]\n", "t", "k", false, ""},
       {"key before any section", "k=v\n[s]\n", "s", "k", false, ""},
       {"no sections at all", "k=v\nj=w\n", "", "k", false, ""},
@@ -166,6 +177,14 @@ TEST_F(IniTest, RewritingKeepsEveryOtherLineAsItWas) {
       {"empty value", "[s]\nk=v\n", "s", "k", "", "[s]\nk=\n"},
       {"GBK passes unchanged", "[s]\n", "s", "k", "\xC8\xB7\xB6\xA8(&O)", "[s]\nk=\xC8\xB7\xB6\xA8(&O)\n"},
       {"first of two sections", "[s]\n[S]\n", "s", "k", "v", "[s]\nk=v\n[S]\n"},
+      {"key of the first of two sections changed", "[s]\nk=1\n[S]\nk=2\n", "S", "k", "3",
+       "[s]\nk=3\n[S]\nk=2\n"},
+      {"first of two keys changed", "[s]\nk=1\nK=2\n", "s", "K", "3", "[s]\nk=3\nK=2\n"},
+      {"key asked in other case changed", "[Sec]\nKey=1\n", "sEC", "kEY", "2", "[Sec]\nKey=2\n"},
+      {"GBK key with a letter-like trail byte is a new key", "[s]\n\x81\x41=v\n", "s", "\x81\x61",
+       "w", "[s]\n\x81\x41=v\n\x81\x61=w\n"},
+      {"GBK section with a letter-like trail byte is a new section", "[\x81\x41]\nk=v\n", "\x81\x61",
+       "k", "w", "[\x81\x41]\nk=v\n\n[\x81\x61]\nk=w\n"},
       {"in a file without sections", "junk\n", "s", "k", "v", "junk\n\n[s]\nk=v\n"},
   };
   for (const Rewrite& c : cases) {
@@ -178,6 +197,59 @@ TEST_F(IniTest, RewritingKeepsEveryOtherLineAsItWas) {
     EXPECT_EQ(Read(), c.after);
     EXPECT_EQ(TIniFile(Path()).ReadString(c.section, c.key, "<none>"), c.value);
   }
+}
+
+// A run of writes on one object, each followed by every lookup made so far: new keys and
+// sections must be found at once, by any case, and still after UpdateFile, and changing one
+// key must leave every other key where it was.
+TEST_F(IniTest, EveryWriteIsFoundByTheLookupsThatFollowIt) {
+  struct Step {
+    std::string section, key, value;
+    bool update;  // UpdateFile after the write
+  };
+  const Step steps[] = {
+      {"a", "j", "2", false},  // new key, before the comment that ends the section
+      {"A", "J", "3", false},  // the new key again, in other case
+      {"a", "k", "4", false},  // the key that was there before it
+      {"c", "x", "5", false},  // new section
+      {"C", "y", "6", true},   // new key in the new section
+      {"c", "X", "7", false},
+      {"b", "z", "8", false},  // the section that got a blank line before the new one
+      {"a", "m", "9", true},
+      {"b", "Z", "10", false},
+  };
+  Write("[a]\r\nk=1\r\n; tail\r\n[b]\r\n");
+  TIniFile ini(Path());
+  std::vector<std::pair<std::string, std::string>> written;  // folded section/key, value
+  auto fold = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto expectAll = [&](TIniFile& file, const std::string& when) {
+    for (const auto& [name, value] : written) {
+      const std::size_t slash = name.find('/');
+      EXPECT_EQ(file.ReadString(name.substr(0, slash), name.substr(slash + 1), "<none>"), value)
+          << name << " " << when;
+    }
+  };
+  for (const Step& step : steps) {
+    ini.WriteString(step.section, step.key, step.value);
+    const std::string name = fold(step.section) + "/" + fold(step.key);
+    auto same = std::find_if(written.begin(), written.end(), [&](auto& w) { return w.first == name; });
+    if (same != written.end())
+      same->second = step.value;
+    else
+      written.emplace_back(name, step.value);
+    if (step.update) ini.UpdateFile();
+    expectAll(ini, "after writing " + name);
+  }
+  written.emplace_back("b/k", "<none>");
+  written.emplace_back("d/k", "<none>");
+  expectAll(ini, "at the end");
+  ini.UpdateFile();
+  EXPECT_EQ(Read(), "[a]\r\nk=4\r\nj=3\r\nm=9\r\n; tail\r\n[b]\r\nz=10\r\n\r\n[c]\r\nx=7\r\ny=6\r\n");
+  TIniFile reread(Path());
+  expectAll(reread, "read again");
 }
 
 TEST_F(IniTest, EveryValueWithoutALineBreakReadsBackAsWritten) {
