@@ -1,6 +1,8 @@
 #include "platform/ini.h"
 
 #include <gtest/gtest.h>
+
+#include "unprivileged.h"
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,18 +44,7 @@ class IniTest : public ::testing::Test {
   std::string dir_;
 };
 
-// Runs body as an unprivileged user, for whom file modes hold (they do not for root), and
-// returns its exit code.
-int RunUnprivileged(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
-}
+using tavtest::RunUnprivileged;
 
 // ---------------------------------------------------------------------------------------
 // Reading what people and the profile functions write
