@@ -163,7 +163,8 @@ SIZE_T PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX pmc{};
   pmc.cb = sizeof pmc;
   GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
-  return pmc.PrivateUsage;
+  // Wine leaves PrivateUsage at 0 but fills PagefileUsage, which Windows sets to the same.
+  return std::max(pmc.PrivateUsage, pmc.PagefileUsage);
 }
 
 TEST(ResultBuffers, ShortLivedThreadsDoNotGrowTheProcess) {
@@ -173,6 +174,15 @@ TEST(ResultBuffers, ShortLivedThreadsDoNotGrowTheProcess) {
   auto burst = [&](int threads) {
     for (int i = 0; i < threads; ++i) std::thread([&] { decrypt(encrypt("t")); }).join();
   };
+  // The measure must see memory that is kept, or the test below could not fail.
+  {
+    const SIZE_T start = PrivateBytes();
+    void* block = VirtualAlloc(nullptr, 8 << 20, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, 8 << 20);  // pages count once they are touched
+    EXPECT_GE(PrivateBytes(), start + (4 << 20)) << "the private-memory figure does not move";
+    VirtualFree(block, 0, MEM_RELEASE);
+  }
   burst(50);  // let the runtime and the system settle their own per-thread bookkeeping
   const SIZE_T before = PrivateBytes();
   burst(1000);
