@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "cipher/unitPwd.h"
+#include "platform/files_faults.h"
 #include "store/unitKeyFile.h"
 
 namespace tavtest {
@@ -166,6 +167,20 @@ inline bool ReadOnlyFilesAreRefused(const TempFolder& folder) {
   std::ofstream writer(probe, std::ios::app);
   return !writer.is_open();
 }
+
+// Every way a save can fail, one step at a time.
+struct FaultCase {
+  const char* name;
+  tav::files::SaveStep step;
+  tav::files::SaveFault fault;
+};
+inline constexpr FaultCase kSaveFaults[] = {
+    {"create", tav::files::SaveStep::Create, tav::files::SaveFault::Fail},
+    {"write", tav::files::SaveStep::Write, tav::files::SaveFault::Fail},
+    {"short write", tav::files::SaveStep::Write, tav::files::SaveFault::ShortWrite},
+    {"flush", tav::files::SaveStep::Flush, tav::files::SaveFault::Fail},
+    {"replace", tav::files::SaveStep::Replace, tav::files::SaveFault::Fail},
+};
 
 }  // namespace tavtest
 

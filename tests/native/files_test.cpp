@@ -101,16 +101,8 @@ TEST_F(Files, ReplaceCreatesOrReplacesWithExactlyTheBytes) {
   EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
-struct FaultCase {
-  const char* name;
-  SaveStep step;
-  SaveFault fault;
-};
-const FaultCase kFaults[] = {
-    {"create", SaveStep::Create, SaveFault::Fail},           {"write", SaveStep::Write, SaveFault::Fail},
-    {"short write", SaveStep::Write, SaveFault::ShortWrite}, {"flush", SaveStep::Flush, SaveFault::Fail},
-    {"replace", SaveStep::Replace, SaveFault::Fail},
-};
+using tavtest::FaultCase;
+constexpr auto& kFaults = tavtest::kSaveFaults;
 
 TEST_F(Files, AFailedStepLeavesTheOldFileAndNoNewOne) {
   const std::string path = folder_.File("cfg");

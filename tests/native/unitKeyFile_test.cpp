@@ -589,16 +589,8 @@ TEST_F(Store, PathTooLongForTheSystemFailsCleanly) {
 using tav::files::SaveFault;
 using tav::files::SaveStep;
 
-struct FaultCase {
-  const char* name;
-  SaveStep step;
-  SaveFault fault;
-};
-const FaultCase kFaults[] = {
-    {"create", SaveStep::Create, SaveFault::Fail},    {"write", SaveStep::Write, SaveFault::Fail},
-    {"short write", SaveStep::Write, SaveFault::ShortWrite}, {"flush", SaveStep::Flush, SaveFault::Fail},
-    {"replace", SaveStep::Replace, SaveFault::Fail},
-};
+using tavtest::FaultCase;
+constexpr auto& kFaults = tavtest::kSaveFaults;
 
 void InjectFault(const FaultCase& c) {
   tav::files::SetSaveFaultHook([c](SaveStep step, const std::string&) { return step == c.step ? c.fault : SaveFault::None; });
