@@ -18,7 +18,7 @@ namespace {
 using tavtest::Dll;
 
 // Objects in use. Windows counts them per process; Wine reports 0 there, so the live
-// handles are also counted by asking every slot of the handle tables (Wine accepts a
+// handles of this process are also counted by asking every slot of the handle tables (Wine accepts a
 // handle without its generation bits). The larger of the two is taken.
 struct GuiUse {
   long gdi = 0, windows = 0;
@@ -30,7 +30,12 @@ GuiUse Measure() {
   long gdiScan = 0, windowScan = 0;
   for (UINT_PTR slot = 0x10; slot < 0x10000; ++slot) {
     if (GetObjectType(reinterpret_cast<HGDIOBJ>(slot))) ++gdiScan;
-    if (IsWindow(reinterpret_cast<HWND>(slot))) ++windowScan;
+    // Window handles are shared by every program on the desktop; count only this one's, so
+    // that programs running beside the test do not move the figure.
+    DWORD owner = 0;
+    if (IsWindow(reinterpret_cast<HWND>(slot)) && GetWindowThreadProcessId(reinterpret_cast<HWND>(slot), &owner) &&
+        owner == GetCurrentProcessId())
+      ++windowScan;
   }
   use.gdi = std::max<long>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiScan);
   use.windows = std::max<long>(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), windowScan);
@@ -114,6 +119,16 @@ TEST_F(DialogLoad, FiveHundredOpenCancelCyclesLeaveNothingBehind) {
   int wrong = 0;
   for (int i = 0; i < kWarmUp; ++i) wrong += !Cycle(i);
   const GuiUse before = Measure();
+  {
+    // The figures must see what is kept, or the checks below could not fail.
+    HWND kept = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HGDIOBJ pen = CreatePen(PS_SOLID, 1, 0);
+    const GuiUse probe = Measure();
+    EXPECT_GE(probe.windows, before.windows + 1) << "the window figure does not move";
+    EXPECT_GE(probe.gdi, before.gdi + 1) << "the GDI figure does not move";
+    DeleteObject(pen);
+    DestroyWindow(kept);
+  }
   for (int i = 0; i < kCycles; ++i) wrong += !Cycle(i);
   const GuiUse after = Measure();
   EXPECT_EQ(wrong, 0) << "cycles that were not shown and cancelled, or did not return 0";
