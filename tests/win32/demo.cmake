@@ -10,6 +10,6 @@ if(TARGET demo-host)
       # It types into the dialog: under Wine a program loses the keyboard focus whenever
       # another one on the same display takes it.
       RUN_SERIAL TRUE
-      PASS_REGULAR_EXPRESSION "edited, OK\\): -1 \\(true\\).*server=DEMO-SQL01  database=TAVPOS  login=demo  password=Demo#2024.*slot 2 \\(kitchen printer\\): \\(off\\).*slot 4 \\(bill printer\\): tavbill2\\.dll.*slot 7 \\(voice box\\): tavring\\.dll.*\\(cancelled\\): 0 \\(false\\)"
+      PASS_REGULAR_EXPRESSION "edited, OK\\): -1 \\(true\\).*server=DEMO-SQL01  database=TAVPOS  login=demo  password=\\*+ \\(9 bytes\\).*slot 2 \\(kitchen printer\\): \\(off\\).*slot 4 \\(bill printer\\): tavbill2\\.dll.*slot 7 \\(voice box\\): tavring\\.dll.*\\(cancelled\\): 0 \\(false\\)"
       FAIL_REGULAR_EXPRESSION "FAILED|not found|did not appear")
 endif()

@@ -45,6 +45,11 @@ std::string ProgramFolder() {
   return s.substr(0, s.find_last_of('\\') + 1);
 }
 
+// A host never shows a password: only that one is set, and how long it is.
+std::string MaskedPassword(const std::string& password) {
+  return std::string(password.size(), '*') + " (" + std::to_string(password.size()) + " bytes)";
+}
+
 // What a host reads at start: both database records and every driver slot in use.
 std::string ReadSettings() {
   std::string out;
@@ -55,7 +60,7 @@ std::string ReadSettings() {
     out += "ReadDB(" + std::to_string(r) + "): " + ResultText(ok) + "\r\n";
     if (ok == TAVKEY70_TRUE) {
       out += std::string("  kind=") + kind + "\r\n  server=" + server + "  database=" + database + "  login=" + login +
-             "  password=" + password + "\r\n";
+             "  password=" + MaskedPassword(password) + "\r\n";
     }
   }
   int inUse = 0;
