@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "dialog_robot.h"
 #include "dll_test_support.h"
 
 namespace {
@@ -69,38 +70,12 @@ struct DialogUser {
   int handled = 0;
 };
 DialogUser* g_user = nullptr;
-HWND g_found = nullptr;
-
-BOOL CALLBACK FindShownWindow(HWND w, LPARAM) {
-  if (IsWindowVisible(w) && IsWindowEnabled(w)) {
-    g_found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindButton(HWND w, LPARAM wanted) {
-  char text[64] = {};
-  GetWindowTextA(w, text, sizeof text);
-  if (std::strcmp(text, reinterpret_cast<const char*>(wanted)) == 0) {
-    g_found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 void CALLBACK PlayUser(HWND, UINT, UINT_PTR, DWORD) {
-  g_found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindShownWindow, 0);
-  HWND dialog = g_found;
+  HWND dialog = tavtest::FindDialog();
   if (!dialog || !g_user) return;
-  // "确定(&O)" and "取消(&C)" in GBK.
-  const char* caption = g_user->confirm ? "\xC8\xB7\xB6\xA8(&O)" : "\xC8\xA1\xCF\xFB(&C)";
-  g_found = nullptr;
-  EnumChildWindows(dialog, FindButton, reinterpret_cast<LPARAM>(caption));
-  if (g_found) {
+  if (HWND button = tavtest::Control(dialog, g_user->confirm ? "btnOk" : "btnCancel")) {
     ++g_user->handled;
-    PostMessageA(g_found, BM_CLICK, 0, 0);
+    PostMessageA(button, BM_CLICK, 0, 0);
   } else {
     PostMessageA(dialog, WM_COMMAND, g_user->confirm ? IDOK : IDCANCEL, 0);
   }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialog_robot.h"
 #include "dll_test_support.h"
 
 namespace {
@@ -50,37 +51,14 @@ GuiUse Measure() {
 // ---- the user, played from a thread timer ----
 
 int g_cancelled = 0;
-HWND g_found = nullptr;
-
-BOOL CALLBACK FindShownWindow(HWND w, LPARAM) {
-  if (IsWindowVisible(w) && IsWindowEnabled(w)) {
-    g_found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK FindCancel(HWND w, LPARAM) {
-  char text[64] = {};
-  GetWindowTextA(w, text, sizeof text);
-  if (std::strcmp(text, "\xC8\xA1\xCF\xFB(&C)") == 0) {  // "取消(&C)"
-    g_found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 void CALLBACK CancelWhenIdle(HWND, UINT, UINT_PTR, DWORD) {
   if (GetQueueStatus(QS_ALLINPUT) != 0) return;  // not idle yet: painting or input pending
-  g_found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindShownWindow, 0);
-  HWND dialog = g_found;
+  HWND dialog = tavtest::FindDialog();
   if (!dialog) return;
-  g_found = nullptr;
-  EnumChildWindows(dialog, FindCancel, 0);
-  if (!g_found) return;
+  HWND cancel = tavtest::Control(dialog, "btnCancel");
+  if (!cancel) return;
   ++g_cancelled;
-  PostMessageA(g_found, BM_CLICK, 0, 0);
+  PostMessageA(cancel, BM_CLICK, 0, 0);
   PostMessageA(dialog, WM_NULL, 0, 0);
 }
 
