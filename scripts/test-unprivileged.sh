@@ -9,9 +9,18 @@ id -u "$user" >/dev/null 2>&1 || useradd -m "$user"
 as_user() { runuser -u "$user" -- env HOME="/home/$user" "$@"; }
 filter='--gtest_filter=*ReadOnly*'
 
+# The build folder may lie where that user cannot go (a checkout in a private folder), so the
+# programs run from a copy the user can read.
+stage=$(mktemp -d /tmp/tav-unprivileged.XXXXXX)
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/native" "$stage/win32"
+cp "$build/native/bin/files_test" "$build/native/bin/unitKeyFile_test" "$stage/native/"
+cp "$build"/win32/bin/*.exe "$build"/win32/bin/*.dll "$stage/win32/"
+chmod -R a+rX "$stage"
+
 echo "== read-only cases as user $user, native"
 for t in files_test unitKeyFile_test; do
-  as_user "$build/native/bin/$t" "$filter" --gtest_brief=1
+  as_user "$stage/native/$t" "$filter" --gtest_brief=1
 done
 
 echo "== read-only cases as user $user, under Wine"
@@ -22,7 +31,7 @@ if [ ! -f "$prefix/.tav-ready" ]; then
   as_user env WINEPREFIX="$prefix" WINEDEBUG=-all wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   touch "$prefix/.tav-ready"
 fi
-cd "$build/win32/bin"
+cd "$stage/win32"
 for t in files_test unitKeyFile_test store_exports_test; do
   [ -f "$t.exe" ] || continue
   as_user env WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all LC_ALL=zh_CN.GBK \
