@@ -8,7 +8,7 @@
 
 #include "cipher/resultBuffers.h"
 #include "lib/modules.h"
-#include "platform/random.h"
+#include "platform/system.h"
 
 namespace tav {
 namespace {

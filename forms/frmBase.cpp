@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "forms/glyphs.h"
 #include "lib/modules.h"
 #include "translate/unitTranslate.h"
 
@@ -80,6 +81,7 @@ TBaseForm::TBaseForm(TComponent* owner) : TForm(owner) {
   Color = 0x8000000F;  // clBtnFace
   SetFont(DeclaredFont());
   ShowHint = true;
+  Pictures = &GlyphPixels;
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
 }
 

@@ -1,12 +1,13 @@
 // The base of every form of the library: the system's message font in place of the declared
-// one, translation once the form has been built, and centring over a foreign window.
+// one, translation once the form has been built, centring over a foreign window, and the
+// library's glyphs as the pictures of its buttons and image lists.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 
-#include "forms/formsPlatform.h"
 #include "platform/components.h"
+#include "platform/system.h"
 
 namespace tav {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "forms/formsPlatform.h"
+#include "platform/system.h"
 #include "lib/modules.h"
 #include "translate/unitTranslate.h"
 

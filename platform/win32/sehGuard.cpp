@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <type_traits>
+
+#include "platform/system.h"
+
 namespace tav::win32 {
 namespace {
 
@@ -48,3 +53,37 @@ __attribute__((noinline)) bool CallGuarded(void (*fn)(void*), void* context) {
 }
 
 }  // namespace tav::win32
+
+namespace tav::os {
+namespace {
+
+using ShowPropertiesFn = void(__stdcall*)(HWND owner);
+
+struct DriverCallContext {
+  ShowPropertiesFn entry;
+  HWND owner;
+};
+
+void CallEntry(void* context) {
+  auto* call = static_cast<DriverCallContext*>(context);
+  call->entry(call->owner);
+}
+
+struct LibraryFree {
+  void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+
+}  // namespace
+
+// A driver library's setup dialog is foreign code: it runs under the guard.
+DriverCall CallDriverShowProperties(const std::string& library, std::uintptr_t owner) {
+  std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFree> module(LoadLibraryA(library.c_str()));
+  if (!module) return DriverCall::NotLoaded;
+  auto entry = reinterpret_cast<ShowPropertiesFn>(
+      reinterpret_cast<void*>(GetProcAddress(module.get(), "ShowProperties")));
+  if (!entry) return DriverCall::NoEntry;
+  DriverCallContext call{entry, reinterpret_cast<HWND>(owner)};
+  return win32::CallGuarded(&CallEntry, &call) ? DriverCall::Called : DriverCall::Faulted;
+}
+
+}  // namespace tav::os

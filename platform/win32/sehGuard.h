@@ -1,7 +1,8 @@
 // Calling into foreign code that may raise a structured exception (an access violation, or
 // the exception of another language's runtime) without letting it take the process down.
 // GCC has no __try/__except on 32-bit Windows, so the guard links a handler record into the
-// thread's exception chain (fs:[0]) around the call itself.
+// thread's exception chain (fs:[0]) around the call itself. The driver-library call of
+// platform/system.h (tav::os::CallDriverShowProperties) is made here, under this guard.
 #pragma once
 
 namespace tav::win32 {

@@ -1,6 +1,12 @@
 // The component model shown as real Win32 windows: a form becomes a top-level window on the
 // calling thread with one child window per control, runs modally there, and hands the
-// user's input back to the components. Also the open-file dialog behind TOpenDialog.
+// user's input back to the components. tav::os::InstallWindowLayer (platform/system.h)
+// installs RunModal below and the open-file dialog (platform/win32/openFileDialog.h) as the
+// component model's runners.
+//
+// Where things are: formWindow.h (the form's windows and the peer base), one file per window
+// kind (*Window.cpp, bitButton.cpp; their table in windowKinds.h), modalLoop.cpp,
+// dialogKeys.cpp, handles.h (the owned objects and their count).
 //
 // Contract in short:
 //  - ShowModal (once the layer is installed) creates the windows from the components, shows
@@ -23,39 +29,15 @@
 //    (as Cancel) and is thrown again from ShowModal once the windows are gone.
 #pragma once
 
-#include <windows.h>
-
-#include <cstdint>
-#include <functional>
-#include <vector>
-
-#include "platform/components.h"
+#include "platform/form.h"
+#include "platform/win32/handles.h"
 
 namespace tav::win32 {
 
-// The pixels of a picture by id: 16 x 16 values 0xAARRGGBB, alpha 0 for transparent; empty
-// when there is no such picture.
-using PictureSource = std::function<std::vector<std::uint32_t>(int id)>;
-
-// Installs the modal runner and the file dialog runner (later calls only replace the
-// picture source).
-void InstallWindowLayer(PictureSource pictures);
-
 // Shows the form modally as described above; the modal runner of the layer.
 int RunModal(TCustomForm& form);
-// GetOpenFileNameA for the dialog; the file dialog runner of the layer.
-bool RunOpenFileDialog(TOpenDialog& dialog);
-
-// The window styles of a form, and what its frame and caption add to the client area.
-DWORD FormStyle(const TCustomForm& form);
-DWORD FormExStyle(const TCustomForm& form);
-SIZE FormFrameExtent(const TCustomForm& form);
 
 // The id of a control's window.
 inline constexpr int kFirstControlId = 100;
-
-// GDI and USER objects the layer holds right now (fonts, bitmaps, image lists, windows,
-// window classes); zero whenever no form is shown.
-int LiveObjectCount();
 
 }  // namespace tav::win32

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/formsPlatform.h"
+#include "platform/system.h"
 #include "store/unitKeyFile.h"
 
 namespace {

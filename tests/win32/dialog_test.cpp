@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/formsPlatform.h"
 #include "forms/frmBase.h"
 #include "forms/frmConfigProperties.h"
+#include "platform/system.h"
 #include "platform/win32/windowLayer.h"
 #include "dialog_robot.h"
 #include "store/unitKeyFile.h"

@@ -1,6 +1,28 @@
 // No window system natively: windows never exist, fonts are not found, libraries do not
 // load, and forms are shown only through a modal runner that a test installs.
-#include "forms/formsPlatform.h"
+#include "platform/system.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace tav {
+
+void OsRandomBytes(void* buffer, std::size_t count) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  while (count > 0) {
+    const ssize_t got = getrandom(out, count, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("getrandom failed");
+    }
+    out += got;
+    count -= static_cast<std::size_t>(got);
+  }
+}
+
+}  // namespace tav
 
 namespace tav::os {
 

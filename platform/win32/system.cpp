@@ -1,13 +1,27 @@
-// The forms' needs met by Win32 and the window layer.
-#include "forms/formsPlatform.h"
+// The operating system's side of the library on Windows: the Win32 calls behind
+// platform/system.h.
+#include "platform/system.h"
 
 #include <windows.h>
 
-#include <memory>
+#include <stdexcept>
 
-#include "forms/glyphs.h"
-#include "platform/win32/sehGuard.h"
+#include "platform/win32/formWindow.h"
+#include "platform/win32/openFileDialog.h"
 #include "platform/win32/windowLayer.h"
+
+// RtlGenRandom is exported by advapi32 under this name; it is the system's own generator
+// and needs no provider handle, so nothing has to be opened at load or closed at unload.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+
+namespace tav {
+
+void OsRandomBytes(void* buffer, std::size_t count) {
+  if (count > 0 && !SystemFunction036(buffer, static_cast<ULONG>(count)))
+    throw std::runtime_error("system random source failed");
+}
+
+}  // namespace tav
 
 namespace tav::os {
 namespace {
@@ -18,22 +32,6 @@ HWND AsWindow(std::uintptr_t window) { return reinterpret_cast<HWND>(window); }
 // form, accepted by every system that knows the later member too.
 constexpr UINT kMetricsSize = 340;
 static_assert(offsetof(NONCLIENTMETRICSA, lfMessageFont) + sizeof(LOGFONTA) == kMetricsSize);
-
-using ShowPropertiesFn = void(__stdcall*)(HWND owner);
-
-struct DriverCallContext {
-  ShowPropertiesFn entry;
-  HWND owner;
-};
-
-void CallEntry(void* context) {
-  auto* call = static_cast<DriverCallContext*>(context);
-  call->entry(call->owner);
-}
-
-struct LibraryFree {
-  void operator()(HMODULE module) const { FreeLibrary(module); }
-};
 
 }  // namespace
 
@@ -65,8 +63,9 @@ int ScreenPixelsPerInch() {
 }
 
 Extent FormFrameExtent(const TCustomForm& form) {
-  const SIZE size = win32::FormFrameExtent(form);
-  return {size.cx, size.cy};
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, win32::FormStyle(form), FALSE, win32::FormExStyle(form));
+  return {r.right - r.left, r.bottom - r.top};
 }
 
 bool QueryMessageFont(TFont& font, std::uintptr_t& handle) {
@@ -91,16 +90,12 @@ void DeleteFont(std::uintptr_t handle) { DeleteObject(reinterpret_cast<HGDIOBJ>(
 
 bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c); }
 
-DriverCall CallDriverShowProperties(const std::string& library, std::uintptr_t owner) {
-  std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFree> module(LoadLibraryA(library.c_str()));
-  if (!module) return DriverCall::NotLoaded;
-  auto entry = reinterpret_cast<ShowPropertiesFn>(
-      reinterpret_cast<void*>(GetProcAddress(module.get(), "ShowProperties")));
-  if (!entry) return DriverCall::NoEntry;
-  DriverCallContext call{entry, AsWindow(owner)};
-  return win32::CallGuarded(&CallEntry, &call) ? DriverCall::Called : DriverCall::Faulted;
+void InstallWindowLayer() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  SetModalRunner([](TCustomForm& form) { return win32::RunModal(form); });
+  SetFileDialogRunner([](TOpenDialog& dialog) { return win32::RunOpenFileDialog(dialog); });
 }
-
-void InstallWindowLayer() { win32::InstallWindowLayer(&GlyphPixels); }
 
 }  // namespace tav::os

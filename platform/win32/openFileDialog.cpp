@@ -1,11 +1,12 @@
-// TOpenDialog as the system's common open-file dialog.
+#include "platform/win32/openFileDialog.h"
+
 #include <windows.h>
 #include <commdlg.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/win32/windowLayer.h"
+#include "platform/form.h"
 
 namespace tav::win32 {
 namespace {

@@ -1,14 +1,31 @@
-// What the forms need of the operating system, behind one portable interface: window
+// What the library needs of the operating system, behind one portable interface: window
 // handles as integers, screen metrics, the system's message font, the ANSI code page's lead
-// bytes, driver-interface libraries, and the window layer that shows forms for real.
-// On Windows these are the Win32 calls; natively there is no window system, so every window
-// query fails, no font is found, and no library loads.
+// bytes, driver-interface libraries, the random source, and the window layer that shows
+// forms for real.
+//
+// Contract in short:
+//  - On Windows these are the Win32 calls (platform/win32/system.cpp; the driver call sits
+//    beside the structured-exception guard in platform/win32/sehGuard.cpp). Natively
+//    (platform/posix/system.cpp) there is no window system: every window query fails, no
+//    font is found, no library loads, and forms are shown only through a modal runner that
+//    a test installs.
+//  - IsLeadByte is the one lead-byte rule of the library: the system's ANSI code page on
+//    Windows, GBK (the code page of the library's own texts) natively.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "platform/components.h"
+#include "platform/form.h"
+
+namespace tav {
+
+// Fills buffer with count bytes, each uniform over 0..255, from the system's own generator;
+// never seeded by the library.
+void OsRandomBytes(void* buffer, std::size_t count);
+
+}  // namespace tav
 
 namespace tav::os {
 
@@ -40,7 +57,7 @@ Extent FormFrameExtent(const TCustomForm& form);
 bool QueryMessageFont(TFont& font, std::uintptr_t& handle);
 void DeleteFont(std::uintptr_t handle);
 
-// True when c starts a double-byte character in the system's ANSI code page.
+// True when c starts a double-byte character (see the contract above).
 bool IsLeadByte(unsigned char c);
 
 // How a driver-interface library's ShowProperties call went.

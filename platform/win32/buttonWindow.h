@@ -1,0 +1,19 @@
+// What every button-like window does (push buttons, bit buttons, check boxes, radio
+// buttons): a click or its accelerator runs the control's Click.
+#pragma once
+
+#include "platform/win32/formWindow.h"
+
+namespace tav::win32 {
+
+class ButtonPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+  void Command(UINT code) override;
+  bool TakeAccelerator(char c) override;
+
+ protected:
+  TButtonControl& button() const { return static_cast<TButtonControl&>(*control_); }
+};
+
+}  // namespace tav::win32
