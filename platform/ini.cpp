@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/system.h"
 
 namespace tav {
 
@@ -26,19 +27,13 @@ bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A GBK lead byte starts a two-byte character whose second byte may look like an ASCII
-// letter; folding that byte would make two different characters match.
-bool IsLeadByte(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u >= 0x81 && u <= 0xFE;
-}
-
 // The form under which names are indexed: two names match exactly when their folded forms are
-// equal. A trail byte is copied as it is, since it may look like an ASCII letter.
+// equal. A lead byte starts a two-byte character whose trail byte is copied as it is, since
+// it may look like an ASCII letter; folding it would make two different characters match.
 std::string Fold(const std::string& name) {
   std::string folded = name;
   for (std::size_t i = 0; i < folded.size(); ++i) {
-    if (IsLeadByte(folded[i]))
+    if (os::IsLeadByte(static_cast<unsigned char>(folded[i])))
       ++i;
     else
       folded[i] = AsciiLower(folded[i]);

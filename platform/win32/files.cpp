@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files_faults.h"
+#include "platform/system.h"
 
 namespace tav::files {
 
@@ -132,7 +133,7 @@ std::string FolderOf(const std::string& path) {
   std::size_t end = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     char c = path[i];
-    if (::IsDBCSLeadByte(static_cast<BYTE>(c)) && i + 1 < path.size())
+    if (os::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size())
       ++i;
     else if (c == '\\' || c == '/')
       end = i + 1;
