@@ -1,9 +1,10 @@
 // The password cipher's inner operations and its value-returning forms. The exported entry
-// points (unitPwdExports.cpp) copy these results into per-thread buffers.
+// points (unitPwdExports.cpp) put the same texts into per-thread buffers. Every operation
+// works in fixed buffers; only the std::string forms allocate, for their result.
 #include "cipher/unitPwd.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <utility>
 
 #include "cipher/resultBuffers.h"
@@ -15,7 +16,10 @@ namespace {
 
 constexpr std::size_t kByteWiseLimit = kPwdBufferSize - 1;  // 8192 bytes of text
 constexpr std::size_t kPairCount = 16;
+constexpr std::size_t kHexPairPlainLimit = kPairCount + 1;  // 16 bytes and the NUL
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kEndMarker[] = {kHexDigits[PwdKey >> 4], kHexDigits[PwdKey & 0x0F]};  // a zero byte XOR PwdKey
+constexpr char kPadByte = static_cast<char>(0xFF);
 
 RandomByteSource g_randomSource = nullptr;  // null: the operating system's source
 
@@ -26,19 +30,20 @@ std::string_view UpToNul(std::string_view s) {
   return nul == std::string_view::npos ? s : s.substr(0, nul);
 }
 
-void AppendHexPair(std::string& out, std::uint8_t value) {
-  out.push_back(kHexDigits[value >> 4]);
-  out.push_back(kHexDigits[value & 0x0F]);
+char* PutHexPair(char* out, std::uint8_t value) {
+  out[0] = kHexDigits[value >> 4];
+  out[1] = kHexDigits[value & 0x0F];
+  return out + 2;
 }
 
-void AppendRandomPairs(std::string& out, std::size_t count) {
-  std::array<std::uint8_t, kPairCount> filler{};
+void DrawFiller(std::uint8_t* filler, std::size_t count) {
   if (g_randomSource) {
     for (std::size_t i = 0; i < count; ++i) filler[i] = g_randomSource();
+  } else if (CipherThreadState* state = ThisThreadCipherState()) {
+    DrawFillerBytes(*state, filler, count);
   } else {
-    OsRandomBytes(filler.data(), count);
+    OsRandomBytes(filler, count);
   }
-  for (std::size_t i = 0; i < count; ++i) AppendHexPair(out, filler[i]);
 }
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -47,10 +52,63 @@ bool PairEqualsIgnoringCase(const char* a, const char* b) {
   return AsciiUpper(a[0]) == AsciiUpper(b[0]) && AsciiUpper(a[1]) == AsciiUpper(b[1]);
 }
 
-std::string EndMarker() {
-  std::string marker;
-  AppendHexPair(marker, PwdKey);  // a zero byte XOR PwdKey
-  return marker;
+// The byte-wise transform of text, handed to put one byte at a time: the bytes of text (at
+// most limit of them, limit even) and 0xFF after an odd count, each XOR PwdKey, up to the
+// first that comes out as zero. put returns false to stop early; the result is the number of
+// bytes put.
+template <class Put>
+std::size_t ForEachCodedByte(std::string_view text, std::size_t limit, Put put) {
+  text = UpToNul(text).substr(0, limit);
+  std::size_t n = 0;
+  for (; n < text.size(); ++n) {
+    const char coded = static_cast<char>(static_cast<std::uint8_t>(text[n]) ^ PwdKey);
+    if (coded == '\0' || !put(n, coded)) return n;
+  }
+  if (n % 2 == 1) {
+    const char coded = static_cast<char>(static_cast<std::uint8_t>(kPadByte) ^ PwdKey);
+    if (coded != '\0' && put(n, coded)) ++n;
+  }
+  return n;
+}
+
+// The byte-wise transform into out (size bytes, odd): the text is cut to the buffer.
+std::size_t CodePwdBytesInto(std::string_view text, char* out, std::size_t size) {
+  const std::size_t n = ForEachCodedByte(text, (size - 1) & ~std::size_t{1}, [out](std::size_t i, char c) {
+    out[i] = c;
+    return true;
+  });
+  out[n] = '\0';
+  return n;
+}
+
+std::size_t DecodePwdBytesInto(std::string_view text, char* out, std::size_t size) {
+  std::size_t n = CodePwdBytesInto(text, out, size);
+  if (n > 0 && out[n - 1] == kPadByte) out[--n] = '\0';
+  return n;
+}
+
+// A buffer that holds the whole byte-wise transform of a text of n bytes.
+std::size_t ByteWiseBufferSize(std::size_t n) {
+  n = std::min(n, kByteWiseLimit);
+  return n + n % 2 + 1;
+}
+
+std::size_t DecryptHexPairsInto(const char* text, char* out) {
+  std::size_t last = kPairCount - 1;
+  for (std::size_t i = 0; i < kPairCount; ++i) {
+    if (PairEqualsIgnoringCase(text + 2 * i, kEndMarker)) {
+      last = i;
+      break;
+    }
+  }
+  std::size_t n = 0;
+  for (; n <= last; ++n) {
+    const auto byte = static_cast<char>(HexPairValue(text + 2 * n) ^ PwdKey);
+    if (byte == '\0') break;  // a zero byte ends the text, as it would in the C string
+    out[n] = byte;
+  }
+  out[n] = '\0';
+  return n;
 }
 
 }  // namespace
@@ -60,22 +118,25 @@ RandomByteSource SetRandomByteSource(RandomByteSource source) {
 }
 
 std::string CodePwdBytes(std::string_view text) {
-  text = UpToNul(text);
-  std::string work(text.substr(0, kByteWiseLimit));
-  if (work.size() % 2 == 1) work.push_back('\xFF');
-  for (char& c : work) c = static_cast<char>(static_cast<std::uint8_t>(c) ^ PwdKey);
-  // The result is read as a C string: it ends before the first byte that came out as zero.
-  return work.substr(0, work.find('\0'));
+  std::string out(ByteWiseBufferSize(UpToNul(text).size()), '\0');
+  out.resize(CodePwdBytesInto(text, out.data(), out.size()));
+  return out;
 }
 
 std::string DecodePwdBytes(std::string_view text) {
-  std::string plain = CodePwdBytes(text);
-  if (!plain.empty() && plain.back() == '\xFF') plain.pop_back();
-  return plain;
+  std::string out(ByteWiseBufferSize(UpToNul(text).size()), '\0');
+  out.resize(DecodePwdBytesInto(text, out.data(), out.size()));
+  return out;
 }
 
 bool ComparePwdBytes(std::string_view plain, std::string_view stored) {
-  return CodePwdBytes(plain) == UpToNul(stored);
+  stored = UpToNul(stored);
+  bool matched = true;
+  const std::size_t n = ForEachCodedByte(plain, kByteWiseLimit, [&](std::size_t i, char c) {
+    matched = i < stored.size() && stored[i] == c;
+    return matched;
+  });
+  return matched && n == stored.size();
 }
 
 int HexDigitValue(char c) {
@@ -88,47 +149,50 @@ int HexPairValue(const char* pair) {
   return 16 * HexDigitValue(AsciiUpper(pair[0])) + HexDigitValue(AsciiUpper(pair[1]));
 }
 
-std::string EncryptPwdText(std::string_view plain) {
+std::size_t EncryptPwdInto(std::string_view plain, char* out) {
   plain = UpToNul(plain);
   const std::size_t n = plain.size();
-  std::string out;
-  out.reserve(kHexPairTextLength);
+  char* p = out;
   for (std::size_t i = 0; i < std::min(n, kPairCount); ++i)
-    AppendHexPair(out, static_cast<std::uint8_t>(plain[i]) ^ PwdKey);
-  if (n < kPairCount) AppendHexPair(out, PwdKey);
-  if (n < kPairCount - 1) AppendRandomPairs(out, kPairCount - 1 - n);
-  return out;
+    p = PutHexPair(p, static_cast<std::uint8_t>(plain[i]) ^ PwdKey);
+  if (n < kPairCount) p = PutHexPair(p, PwdKey);
+  if (n < kPairCount - 1) {
+    std::uint8_t filler[kPairCount];
+    const std::size_t count = kPairCount - 1 - n;
+    DrawFiller(filler, count);
+    for (std::size_t i = 0; i < count; ++i) p = PutHexPair(p, filler[i]);
+  }
+  *p = '\0';
+  return kHexPairTextLength;
+}
+
+std::size_t DecryptPwdInto(std::string_view text, char* out, std::size_t size) {
+  text = UpToNul(text);
+  if (text.size() == kHexPairTextLength) return DecryptHexPairsInto(text.data(), out);
+  return DecodePwdBytesInto(text, out, size);
+}
+
+std::string EncryptPwdText(std::string_view plain) {
+  char out[kHexPairTextLength + 1];
+  return std::string(out, EncryptPwdInto(plain, out));
 }
 
 std::string DecryptPwdText(std::string_view text) {
   text = UpToNul(text);
-  if (text.size() != kHexPairTextLength) return DecodePwdBytes(text);
-  const std::string marker = EndMarker();
-  std::size_t last = kPairCount - 1;
-  for (std::size_t i = 0; i < kPairCount; ++i) {
-    if (PairEqualsIgnoringCase(text.data() + 2 * i, marker.data())) {
-      last = i;
-      break;
-    }
-  }
-  std::string plain;
-  for (std::size_t j = 0; j <= last; ++j) {
-    const auto byte = static_cast<char>(HexPairValue(text.data() + 2 * j) ^ PwdKey);
-    if (byte == '\0') break;  // a zero byte ends the text, as it would in the C string
-    plain.push_back(byte);
-  }
-  return plain;
+  std::string out(std::max(kHexPairPlainLimit, ByteWiseBufferSize(text.size())), '\0');
+  out.resize(DecryptPwdInto(text, out.data(), out.size()));
+  return out;
 }
 
 bool ComparePwdText(std::string_view plain, std::string_view stored) {
   stored = UpToNul(stored);
   if (stored.size() != kHexPairTextLength) return ComparePwdBytes(plain, stored);
-  const std::string mine = EncryptPwdText(plain);
-  const std::string marker = EndMarker();
+  char mine[kHexPairTextLength + 1];
+  EncryptPwdInto(plain, mine);
   for (std::size_t i = 0; i < kPairCount; ++i) {
-    const char* pair = mine.data() + 2 * i;
+    const char* pair = mine + 2 * i;
     if (!PairEqualsIgnoringCase(pair, stored.data() + 2 * i)) return false;
-    if (pair[0] == marker[0] && pair[1] == marker[1]) return true;
+    if (pair[0] == kEndMarker[0] && pair[1] == kEndMarker[1]) return true;
   }
   return true;
 }

@@ -32,6 +32,17 @@ std::string EncryptPwdText(std::string_view plain);
 std::string DecryptPwdText(std::string_view text);
 bool ComparePwdText(std::string_view plain, std::string_view stored);
 
+// The same into buffers of the caller's, without touching the heap. Each writes its text and
+// a NUL and returns the text's length.
+// EncryptPwdInto: out holds kHexPairTextLength + 1 bytes.
+std::size_t EncryptPwdInto(std::string_view plain, char* out);
+// DecryptPwdInto: out holds `size` bytes (odd, at least 17). The byte-wise form is cut to the
+// buffer as it is to the 8192 bytes of the result buffer, so with size kPwdBufferSize this is
+// DecryptPwdText exactly; a scrambled text of at most 32 bytes needs no more than 33. Decoding
+// in place (text at or after the start of out) is sound: no byte is written before the input
+// bytes at and after its position have been read.
+std::size_t DecryptPwdInto(std::string_view text, char* out, std::size_t size);
+
 // Source of the filler bytes: uniform over 0..255 and never seeded by the library. The
 // default is the operating system's random source; tests may install their own.
 using RandomByteSource = std::uint8_t (*)();

@@ -1,6 +1,6 @@
-// The cipher's three exports. Results are copied into the calling thread's buffer for that
-// function; when no buffer can be had the caller gets an empty text, never a null pointer.
-#include <algorithm>
+// The cipher's three exports. Results go into the calling thread's buffer for that function;
+// when no buffer can be had the caller gets an empty text, never a null pointer. Nothing on
+// these paths touches the heap once the thread has its buffers.
 #include <cstring>
 
 #include "TAVKey70.h"
@@ -8,32 +8,31 @@
 #include "cipher/unitPwd.h"
 #include "platform/exports.h"
 
-namespace {
-
-const char* IntoResultBuffer(tav::ResultBuffer which, const std::string& text) noexcept {
-  char* buffer = tav::FreshResultBuffer(which);
-  if (!buffer) return "";
-  std::memcpy(buffer, text.data(), std::min(text.size(), tav::kPwdBufferSize - 1));
-  return buffer;
-}
-
-template <class Transform>
-const char* Scramble(tav::ResultBuffer which, const char* text, Transform transform) noexcept {
-  try {
-    return IntoResultBuffer(which, transform(text ? text : ""));
-  } catch (...) {
-    return IntoResultBuffer(which, {});
-  }
-}
-
-}  // namespace
-
 extern "C" const char* TAVKEY70_CALL EncryptPwd(const char* plain) {
-  return Scramble(tav::ResultBuffer::Encrypt, plain, tav::EncryptPwdText);
+  tav::CipherThreadState* state = tav::ThisThreadCipherState();
+  if (!state) return "";
+  // Encoded aside first: plain may be this very buffer (a host scrambling its last result),
+  // which the pairs would overwrite before they are read.
+  char text[tav::kHexPairTextLength + 1];
+  std::size_t length = 0;
+  try {
+    length = tav::EncryptPwdInto(plain ? plain : "", text);
+  } catch (...) {
+    length = 0;  // the system's random source failed: an empty text
+    text[0] = '\0';
+  }
+  char* buffer = state->text[static_cast<int>(tav::ResultBuffer::Encrypt)];
+  std::memcpy(buffer, text, length + 1);
+  return tav::KeepResult(*state, tav::ResultBuffer::Encrypt, length);
 }
 
 extern "C" const char* TAVKEY70_CALL DecryptPwd(const char* text) {
-  return Scramble(tav::ResultBuffer::Decrypt, text, tav::DecryptPwdText);
+  tav::CipherThreadState* state = tav::ThisThreadCipherState();
+  if (!state) return "";
+  // Straight into the buffer; decoding never throws and may read this same buffer.
+  char* buffer = state->text[static_cast<int>(tav::ResultBuffer::Decrypt)];
+  const std::size_t length = tav::DecryptPwdInto(text ? text : "", buffer, tav::kPwdBufferSize);
+  return tav::KeepResult(*state, tav::ResultBuffer::Decrypt, length);
 }
 
 extern "C" TAVKey70Bool TAVKEY70_CALL ComparePwd(const char* plain, const char* stored) {

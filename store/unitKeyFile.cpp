@@ -61,11 +61,15 @@ void RequireInsideImage(TextField field) {
 }
 }  // namespace
 
-std::string ReadTextField(const ImageBytes& image, TextField field) {
+std::string_view TextFieldView(const ImageBytes& image, TextField field) {
   RequireInsideImage(field);
   const auto* begin = image.data() + field.offset;
   const auto* end = std::find(begin, begin + field.width, std::uint8_t{0});
-  return std::string(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin));
+  return {reinterpret_cast<const char*>(begin), static_cast<std::size_t>(end - begin)};
+}
+
+std::string ReadTextField(const ImageBytes& image, TextField field) {
+  return std::string(TextFieldView(image, field));
 }
 
 void WriteTextField(ImageBytes& image, TextField field, std::string_view text) {
@@ -78,14 +82,22 @@ void WriteTextField(ImageBytes& image, TextField field, std::string_view text) {
 
 // ---- Records and slots ----
 
+void ReadDBRecordInto(int index, const ImageBytes& image, char* kind, char* server, char* database,
+                      char* login, char* password) {
+  const std::string_view stored = TextFieldView(image, KindField(index));
+  std::memcpy(kind, stored.data(), stored.size());
+  kind[stored.size()] = '\0';
+  // A field of 32 bytes decodes to at most 32, so each fits its buffer whole.
+  DecryptPwdInto(TextFieldView(image, ServerField(index)), server, kDBTextBufferSize);
+  DecryptPwdInto(TextFieldView(image, DatabaseField(index)), database, kDBTextBufferSize);
+  DecryptPwdInto(TextFieldView(image, LoginField(index)), login, kDBTextBufferSize);
+  DecryptPwdInto(TextFieldView(image, PasswordField(index)), password, kDBTextBufferSize);
+}
+
 DBRecordTexts ReadDBRecord(int index, const ImageBytes& image) {
-  DBRecordTexts out;
-  out.kind = ReadTextField(image, KindField(index));
-  out.server = DecryptPwdText(ReadTextField(image, ServerField(index)));
-  out.database = DecryptPwdText(ReadTextField(image, DatabaseField(index)));
-  out.login = DecryptPwdText(ReadTextField(image, LoginField(index)));
-  out.password = DecryptPwdText(ReadTextField(image, PasswordField(index)));
-  return out;
+  char t[5][kDBTextBufferSize];
+  ReadDBRecordInto(index, image, t[0], t[1], t[2], t[3], t[4]);
+  return {t[0], t[1], t[2], t[3], t[4]};
 }
 
 void WriteDBRecord(int index, const DBRecordTexts& values, ImageBytes& image) {
@@ -96,13 +108,18 @@ void WriteDBRecord(int index, const DBRecordTexts& values, ImageBytes& image) {
   WriteTextField(image, PasswordField(index), EncryptPwdText(values.password));
 }
 
-DriverSlotValue ReadDriverSlot(int index, const ImageBytes& image) {
+DriverSlotView ViewDriverSlot(int index, const ImageBytes& image) {
   const std::size_t flag = EnabledOffset(index);
-  DriverSlotValue out;
-  out.name = ReadTextField(image, NameField(index));
+  DriverSlotView out;
+  out.name = TextFieldView(image, NameField(index));
   out.enabled = std::any_of(image.begin() + flag, image.begin() + flag + kEnabledSize,
                             [](std::uint8_t b) { return b != 0; });
   return out;
+}
+
+DriverSlotValue ReadDriverSlot(int index, const ImageBytes& image) {
+  const DriverSlotView slot = ViewDriverSlot(index, image);
+  return {std::string(slot.name), slot.enabled};
 }
 
 void WriteDriverSlot(int index, std::string_view name, bool enabled, ImageBytes& image) {

@@ -81,6 +81,8 @@ TextField ReservedTextField(int k);  // k = 0..30; 30 is the 64-byte field
 
 // The text rules.
 std::string ReadTextField(const ImageBytes& image, TextField field);
+// The same, as a view into the image.
+std::string_view TextFieldView(const ImageBytes& image, TextField field);
 void WriteTextField(ImageBytes& image, TextField field, std::string_view text);
 
 // The process's one image (all zero at load) and configuration file path (empty at load).
@@ -102,10 +104,20 @@ struct DriverSlotValue {
 
 // Kind as stored; the four credentials decoded. Each text has at most 32 bytes.
 DBRecordTexts ReadDBRecord(int index, const ImageBytes& image = ConfigImage);
+// The same into five buffers of kDBTextBufferSize bytes each, without touching the heap.
+inline constexpr std::size_t kDBTextBufferSize = layout::kDBTextWidth + 1;
+void ReadDBRecordInto(int index, const ImageBytes& image, char* kind, char* server, char* database,
+                      char* login, char* password);
 // Kind as plain text; the four credentials in the 32-character hex-pair form.
 void WriteDBRecord(int index, const DBRecordTexts& values, ImageBytes& image = ConfigImage);
 // The name has at most 28 bytes; enabled is any non-zero flag.
 DriverSlotValue ReadDriverSlot(int index, const ImageBytes& image = ConfigImage);
+// The same with the name as a view into the image.
+struct DriverSlotView {
+  std::string_view name;
+  bool enabled = false;
+};
+DriverSlotView ViewDriverSlot(int index, const ImageBytes& image);
 // Stores the flag as -1 or 0.
 void WriteDriverSlot(int index, std::string_view name, bool enabled, ImageBytes& image = ConfigImage);
 

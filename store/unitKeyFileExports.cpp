@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "TAVKey70.h"
 #include "platform/exports.h"
@@ -12,7 +12,7 @@
 namespace {
 
 // Copies text into a caller's buffer of `size` bytes, cut so that it and its NUL fit.
-void CopyOut(char* out, std::size_t size, const std::string& text) {
+void CopyOut(char* out, std::size_t size, std::string_view text) {
   const std::size_t n = std::min(text.size(), size - 1);
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
@@ -41,12 +41,9 @@ TAVKey70Bool TAVKEY70_CALL ReadDB(int index, char* kind, char* server, char* dat
                                   char* password) {
   return tav::GuardedBool([&] {
     if (!tav::IsConfigPathSet() || !IsDBRecordIndex(index)) return false;
-    const tav::DBRecordTexts record = tav::ReadDBRecord(index);
-    CopyOut(kind, TAVKEY70_DB_TEXT_SIZE, record.kind);
-    CopyOut(server, TAVKEY70_DB_TEXT_SIZE, record.server);
-    CopyOut(database, TAVKEY70_DB_TEXT_SIZE, record.database);
-    CopyOut(login, TAVKEY70_DB_TEXT_SIZE, record.login);
-    CopyOut(password, TAVKEY70_DB_TEXT_SIZE, record.password);
+    // Nothing can fail once the index is known good, so the texts go straight to the host.
+    static_assert(tav::kDBTextBufferSize == TAVKEY70_DB_TEXT_SIZE);
+    tav::ReadDBRecordInto(index, tav::ConfigImage, kind, server, database, login, password);
     return true;
   });
 }
@@ -54,9 +51,9 @@ TAVKey70Bool TAVKEY70_CALL ReadDB(int index, char* kind, char* server, char* dat
 TAVKey70Bool TAVKEY70_CALL ReadDriver(int index, char* name) {
   return tav::GuardedBool([&] {
     if (!tav::IsConfigPathSet() || !IsDriverSlotIndex(index)) return false;
-    const tav::DriverSlotValue slot = tav::ReadDriverSlot(index);
+    const tav::DriverSlotView slot = tav::ViewDriverSlot(index, tav::ConfigImage);
     // A slot not in use shows only as an empty name, whatever its name field holds.
-    CopyOut(name, TAVKEY70_DRIVER_NAME_SIZE, slot.enabled ? slot.name : std::string());
+    CopyOut(name, TAVKEY70_DRIVER_NAME_SIZE, slot.enabled ? slot.name : std::string_view(""));
     return true;
   });
 }

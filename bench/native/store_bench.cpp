@@ -1,16 +1,19 @@
 // InitConfigFile on an existing file against the least any loader must do: open the same
-// file, read its 4096 bytes, close it.
+// file, read its 4096 bytes, close it. ReadDB of a filled record against the least any reader
+// must do: copy the five 33-byte texts and find their ends.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "TAVKey70.h"
+#include "store/unitKeyFile.h"
 
 namespace {
 
@@ -52,8 +55,32 @@ void BM_InitConfigFileThenReadDB(benchmark::State& state) {
   }
 }
 
+void BM_Baseline_Copy165Strlen5(benchmark::State& state) {
+  static const char source[5][33] = {"MSS Microsoft SQL Server", "192.168.0.9", "tav", "sa", "secret"};
+  char t[5][33];
+  for (auto _ : state) {
+    std::memcpy(t, source, sizeof t);
+    std::size_t total = 0;
+    for (const char* text : t) total += std::strlen(text);
+    benchmark::DoNotOptimize(total);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_ReadDB(benchmark::State& state) {
+  if (InitConfigFile(ConfigFile().c_str()) != TAVKEY70_TRUE) state.SkipWithError("InitConfigFile failed");
+  tav::WriteDBRecord(1, {"MSS Microsoft SQL Server", "192.168.0.9", "tav", "sa", "secret"});
+  char t[5][33];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ReadDB(1, t[0], t[1], t[2], t[3], t[4]));
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Baseline_Copy165Strlen5);
+BENCHMARK(BM_ReadDB);
 BENCHMARK(BM_Baseline_OpenRead4096Close);
 BENCHMARK(BM_InitConfigFile);
 BENCHMARK(BM_InitConfigFileThenReadDB);

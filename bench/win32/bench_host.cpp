@@ -150,13 +150,39 @@ std::string ConfigFileBytes() {
   return bytes;
 }
 
+// Record 1 filled as a host's installation would have it: a kind and four scrambled texts.
+std::string FilledConfigFileBytes(HMODULE dll) {
+  auto encrypt = Export<CipherFn>(dll, "EncryptPwd");
+  std::string bytes = ConfigFileBytes();
+  bytes.replace(1024, 24, "MSS Microsoft SQL Server");
+  const char* credentials[] = {"192.168.0.9", "tav", "sa", "secret"};
+  for (int i = 0; i < 4; ++i) bytes.replace(1024 + 32 * (i + 1), 32, encrypt(credentials[i]));
+  return bytes;
+}
+
 void StoreCase(HMODULE dll, const std::string& folder) {
   auto init = Export<InitConfigFileFn>(dll, "InitConfigFile");
   auto readDB = Export<ReadDBFn>(dll, "ReadDB");
   const std::string path = folder + "bench-config.dat";
-  WriteFileBytes(path, ConfigFileBytes());
+  WriteFileBytes(path, FilledConfigFileBytes(dll));
   static char buffer[4096];
   static char t[5][33];
+  static const char source[5][33] = {"MSS Microsoft SQL Server", "192.168.0.9", "tav", "sa", "secret"};
+  if (init(path.c_str()) != -1 || readDB(1, t[0], t[1], t[2], t[3], t[4]) != -1 || std::strcmp(t[4], "secret") != 0) {
+    std::fprintf(stderr, "ReadDB does not give the record written\n");
+    std::exit(1);
+  }
+  TimeGroup("store", {
+      {"Copy165Strlen5",
+       [] {
+         std::memcpy(t, source, sizeof t);
+         std::size_t total = 0;
+         for (const char* text : t) total += std::strlen(text);
+         g_sink[0] = static_cast<char>(total);
+       },
+       "-"},
+      {"ReadDB", [&] { readDB(1, t[0], t[1], t[2], t[3], t[4]); }, "Copy165Strlen5"},
+  });
   TimeGroup("store", {
       {"OpenRead4096Close",
        [&] {

@@ -1,36 +1,38 @@
+// The per-thread state in a thread_local, freed by the C++ runtime when the thread ends.
 #include "cipher/resultBuffers.h"
 
-#include <array>
-#include <cstring>
+#include <pthread.h>
+
 #include <memory>
 #include <new>
-
-#include "cipher/unitPwd.h"
 
 namespace tav {
 namespace {
 
-struct ThreadBuffers {
-  std::array<std::array<char, kPwdBufferSize>, 2> text;
-};
+thread_local std::unique_ptr<CipherThreadState> t_state;
 
-// Freed by the C++ runtime when the thread ends.
-thread_local std::unique_ptr<ThreadBuffers> t_buffers;
+// A fork copies the forking thread's pool into the child: parent and child would hand out
+// the same filler bytes. The child, where only that thread lives on, drops its copy.
+void DropPoolInChild() {
+  if (t_state) t_state->poolNext = kFillerPoolSize;
+}
 
 }  // namespace
 
-char* FreshResultBuffer(ResultBuffer which) {
-  if (!t_buffers) t_buffers.reset(new (std::nothrow) ThreadBuffers);
-  if (!t_buffers) return nullptr;
-  char* buffer = t_buffers->text[static_cast<int>(which)].data();
-  std::memset(buffer, 0, kPwdBufferSize);
-  return buffer;
+CipherThreadState* ThisThreadCipherState() {
+  if (!t_state) {
+    // Registered once per load; the C library forgets the handler when the library unloads.
+    static const int registered = pthread_atfork(nullptr, nullptr, DropPoolInChild);
+    (void)registered;
+    t_state.reset(new (std::nothrow) CipherThreadState);
+  }
+  return t_state.get();
 }
 
-void ReleaseThreadResultBuffers() { t_buffers.reset(); }
+void ReleaseThreadResultBuffers() { t_state.reset(); }
 
-// Other threads' buffers go with their threads; the native build has no unload notification
+// Other threads' states go with their threads; the native build has no unload notification
 // that could reach them.
-void ReleaseAllResultBuffers() { t_buffers.reset(); }
+void ReleaseAllResultBuffers() { t_state.reset(); }
 
 }  // namespace tav

@@ -1,15 +1,14 @@
-// Per-thread result buffers held through a TLS slot. Blocks live in a list that only ever
+// Per-thread cipher states held through a TLS slot. Blocks live in a list that only ever
 // grows; a block is taken by a thread and handed back when that thread ends, so a host that
 // runs many short-lived threads reuses a few blocks instead of leaking one per thread. The
-// list is changed only with interlocked operations: the library takes no locks.
+// list is changed only with interlocked operations: the library takes no locks. A block goes
+// to its next thread with its buffers, their counts and what is left of its filler pool,
+// which is why those live in the block and not beside the TLS slot.
 #include "cipher/resultBuffers.h"
 
 #include <windows.h>
 
-#include <cstring>
 #include <new>
-
-#include "cipher/unitPwd.h"
 
 namespace tav {
 namespace {
@@ -17,7 +16,7 @@ namespace {
 struct Block {
   Block* next = nullptr;
   volatile LONG inUse = 1;
-  char text[2][kPwdBufferSize];
+  CipherThreadState state;
 };
 
 Block* volatile g_blocks = nullptr;
@@ -52,7 +51,7 @@ Block* TakeFreeBlock() {
 
 }  // namespace
 
-char* FreshResultBuffer(ResultBuffer which) {
+CipherThreadState* ThisThreadCipherState() {
   const DWORD slot = TlsSlot();
   if (slot == TLS_OUT_OF_INDEXES) return nullptr;
   auto* block = static_cast<Block*>(TlsGetValue(slot));
@@ -61,9 +60,7 @@ char* FreshResultBuffer(ResultBuffer which) {
     if (!block) return nullptr;
     TlsSetValue(slot, block);
   }
-  char* buffer = block->text[static_cast<int>(which)];
-  std::memset(buffer, 0, kPwdBufferSize);
-  return buffer;
+  return &block->state;
 }
 
 void ReleaseThreadResultBuffers() {

@@ -3,9 +3,16 @@
 #include "cipher/unitPwd.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "TAVKey70.h"
 
 namespace tav {
 namespace {
@@ -126,6 +133,38 @@ TEST(HexPairForm, ShortTextsGetFreshFillerLongOnesAreStable) {
   EXPECT_EQ(EncryptPwdText(Plain(20)), EncryptPwdText(Plain(16)));
 }
 
+TEST(HexPairForm, EveryFillerPairIsDrawnUniformlyFromTheSystemSource) {
+  // 200 texts of 15 filler pairs each. A uniform byte shows about 139 distinct values in 200
+  // draws; fewer than 64 has a chance below C(256,64) * (64/256)^200 < 2^-190 per position.
+  constexpr int kTexts = 200;
+  std::array<std::set<std::string>, 16> seen;
+  for (int t = 0; t < kTexts; ++t) {
+    const std::string e = EncryptPwdText("");
+    for (std::size_t pair = 1; pair < 16; ++pair) seen[pair].insert(e.substr(2 * pair, 2));
+  }
+  for (std::size_t pair = 1; pair < 16; ++pair) EXPECT_GE(seen[pair].size(), 64u) << "filler pair " << pair;
+}
+
+TEST(HexPairForm, AForkedChildDrawsOtherFillerThanItsParent) {
+  EncryptPwdText("");  // the parent has filler in hand when it forks
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string e = EncryptPwdText("");
+    ::_exit(::write(fds[1], e.data(), e.size()) == 32 ? 0 : 1);
+  }
+  ::close(fds[1]);
+  char theirs[32] = {};
+  const ssize_t got = ::read(fds[0], theirs, sizeof theirs);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(got, 32);
+  EXPECT_NE(std::string(theirs, 32), EncryptPwdText("")) << "120 random bits alike in parent and child";
+}
+
 TEST(HexPairForm, DecryptRoundTripsUpToSixteenBytes) {
   for (std::size_t n = 0; n <= 17; ++n) {
     const std::string p = Plain(n);
@@ -133,6 +172,10 @@ TEST(HexPairForm, DecryptRoundTripsUpToSixteenBytes) {
   }
   const std::string gbk = "\xD3\xEF\xD1\xD4\xC9\xE8\xD6\xC3";
   EXPECT_EQ(DecryptPwdText(EncryptPwdText(gbk)), gbk);
+  // Byte 0x01 gives a pair with the end marker's first digit and another second one; 'a' and
+  // 'e' pairs differ in the second digit only.
+  for (const std::string p : {"a\x01" "b", "hallo", "hello", "9999"})
+    EXPECT_EQ(DecryptPwdText(EncryptPwdText(p)), p);
 }
 
 TEST(HexPairForm, PlainByteEqualToTheKeySurvivesTheRoundTrip) {
@@ -162,6 +205,8 @@ TEST(HexPairForm, DecryptReadsAnyThirtyTwoCharacterText) {
   // Not exactly 32 characters: the byte-wise form, even when it looks like hex.
   const std::string thirtyOne = EncryptPwdText("x").substr(0, 31);
   EXPECT_EQ(DecryptPwdText(thirtyOne), DecodePwdBytes(thirtyOne));
+  const std::string padded = EncryptPwdText("x") + "00";
+  EXPECT_EQ(DecryptPwdText(padded), DecodePwdBytes(padded));
   EXPECT_EQ(DecryptPwdText(""), "");
 }
 
@@ -186,6 +231,14 @@ TEST(Compare, MatchesEitherFormAsTheRulesSay) {
       {"secret", CodePwdBytes("secret"), true, "byte-wise form"},
       {"", "", true, "empty byte-wise text"},
       {"x", "", false, "empty byte-wise text against a plain text"},
+      // Pairs that differ only in their second digit: '1'..'9', 'a'/'e' differ in the low nibble.
+      {"9999", EncryptPwdText("1234"), false, "pairs differ only in their second digit"},
+      {"hallo", EncryptPwdText("hello"), false, "one pair differs only in its second digit"},
+      {std::string("a\x01" "b"), EncryptPwdText("a\x01" "c"), false,
+       "a pair sharing only the end marker's first digit is no marker"},
+      // Any length but 32 is the byte-wise form, longer texts too.
+      {"secret", EncryptPwdText("secret") + "00", false, "hex-pair text with padding is byte-wise"},
+      {Plain(40), CodePwdBytes(Plain(40)), true, "byte-wise text longer than 32 characters"},
   };
   for (const auto& c : cases) EXPECT_EQ(ComparePwdText(c.plain, c.stored), c.match) << c.why;
 
@@ -199,6 +252,45 @@ TEST(Compare, FillerAfterTheMarkerIsNeverCompared) {
   for (std::size_t i = 6; i < 32; ++i) stored[i] = 'Z';
   EXPECT_TRUE(ComparePwdText("ab", stored));
   EXPECT_EQ(DecryptPwdText(stored), "ab");
+}
+
+// ---------------------------------------------------------------------------------------
+// The exported result buffers
+
+// True when every byte after the text, to the buffer's last, is zero.
+bool ZeroAfterText(const char* buffer) {
+  const std::size_t n = std::strlen(buffer);
+  for (std::size_t i = n; i < kPwdBufferSize; ++i)
+    if (buffer[i] != '\0') return false;
+  return true;
+}
+
+TEST(ResultBuffers, ZeroFromTheEndOfTheTextToTheLastByteAfterEveryCall) {
+  const std::string longText = CodePwdBytes(Plain(8000));
+  // Long after short, short after long, the empty text, in place of the previous result.
+  const std::vector<std::string> decryptInputs = {longText, "ab", CodePwdBytes(Plain(8191)), "",
+                                                  EncryptPwdText("x"), longText, CodePwdBytes(Plain(3))};
+  for (const std::string& input : decryptInputs) {
+    const char* result = DecryptPwd(input.c_str());
+    EXPECT_EQ(result, DecryptPwdText(input)) << "input of " << input.size() << " bytes";
+    EXPECT_TRUE(ZeroAfterText(result)) << "after an input of " << input.size() << " bytes";
+  }
+  const char* e = EncryptPwd(Plain(3).c_str());
+  EXPECT_TRUE(ZeroAfterText(e));
+  EXPECT_TRUE(ZeroAfterText(EncryptPwd("")));
+}
+
+TEST(ResultBuffers, APreviousResultMayBeTheNextInput) {
+  // Decrypting the byte-wise form twice gives the text back (even length, no key byte).
+  const std::string p = Plain(8);
+  const char* once = DecryptPwd(p.c_str());
+  const std::string onceCopy = once;
+  EXPECT_EQ(DecryptPwd(once), DecryptPwdText(onceCopy));
+  EXPECT_TRUE(ZeroAfterText(DecryptPwd(DecryptPwd(EncryptPwdText(p).c_str()))));
+  // Scrambling a result again scrambles its first 16 characters, filler free.
+  const char* e = EncryptPwd(p.c_str());
+  const std::string eCopy = e;
+  EXPECT_EQ(EncryptPwd(e), EncryptPwdText(eCopy));
 }
 
 }  // namespace

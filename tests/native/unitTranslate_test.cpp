@@ -40,6 +40,16 @@ struct TComposite : TWinControl {
   TAV_CLASS_NAME(TComposite)
 };
 
+// A label whose caption setter adds a label beside it, owned by its own owner.
+struct TGrowingLabel : TLabel {
+  explicit TGrowingLabel(TComponent* owner) : TLabel(owner) {}
+  void SetText(const std::string& text) override {
+    TLabel::SetText(text);
+    (new TLabel(Owner()))->SetName("grown");
+  }
+  TAV_CLASS_NAME(TGrowingLabel)
+};
+
 struct TTestForm : TForm {
   template <class T>
   T* Add(TComponent* owner, const char* name) {
@@ -434,6 +444,24 @@ TEST_F(TranslatorTest, EachKindGetsItsKeysInOrder) {
     translator->TranslateComponent(*component, "S");
     EXPECT_EQ(LanguageFileBytes(), c.recorded.empty() ? "" : "[S]\r\n" + c.recorded);
   }
+}
+
+TEST_F(TranslatorTest, ComponentsCreatedWhileTheOwnersPartsAreWalkedAreNotVisited) {
+  // The owner's count is taken before its first part is visited: the label that applying
+  // "grow.Caption" adds gets no keys.
+  const std::string file = "[S]\r\npanel.Hint=\r\n\r\n[S.panel]\r\ngrow.Hint=\r\ngrow.Caption=applied\r\n";
+  WriteSettings("EN");
+  WriteLanguageFile(file);
+  auto translator = Loaded();
+  TForm form(nullptr);
+  auto* panel = new TWinControl(&form);
+  panel->SetName("panel");
+  auto* grow = new TGrowingLabel(panel);
+  grow->SetName("grow");
+  translator->TranslateComponent(*panel, "S");
+  EXPECT_EQ(grow->Caption(), "applied");
+  ASSERT_EQ(panel->ComponentCount(), 2u) << "the setter added its label";
+  EXPECT_EQ(LanguageFileBytes(), file) << "nothing recorded for the label added during the walk";
 }
 
 TEST_F(TranslatorTest, LineBreaksAndItemListsInTheFile) {

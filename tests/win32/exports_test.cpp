@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/unitPwd.h"
 #include "dll_test_support.h"
 
 namespace {
@@ -157,6 +158,29 @@ TEST(ResultBuffers, EachThreadHasItsOwn) {
   EXPECT_STREQ(mine, "main");
   EXPECT_EQ(theirText, "other thread");
   EXPECT_NE(static_cast<const void*>(mine), static_cast<const void*>(theirs));
+}
+
+// A thread that takes over the buffer of an ended thread finds it zero past its own text, to
+// the last byte, however long the text was that the first thread left in it.
+TEST(ResultBuffers, AnEndedThreadsBufferGoesToTheNextThreadZeroPastTheText) {
+  Dll dll;
+  auto decrypt = dll.DecryptPwd();
+  const std::string longText(8000, tav::PwdKey == 'G' ? 'H' : 'G');  // byte-wise: 8000 bytes back
+  const char* first = nullptr;
+  std::size_t firstLength = 0;
+  std::thread([&] {
+    first = decrypt(longText.c_str());
+    firstLength = std::strlen(first);
+  }).join();
+  ASSERT_EQ(firstLength, longText.size());
+  const char* second = nullptr;
+  std::size_t nonZero = 0;
+  std::thread([&] {
+    second = decrypt("ab");
+    for (std::size_t i = std::strlen(second); i < tav::kPwdBufferSize; ++i) nonZero += second[i] != 0;
+  }).join();
+  ASSERT_EQ(second, first) << "the ended thread's buffers go to the next thread";
+  EXPECT_EQ(nonZero, 0u);
 }
 
 SIZE_T PrivateBytes() {
