@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/random.h"
+#include "platform/system.h"
 
 namespace tav {
 
