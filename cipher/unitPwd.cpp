@@ -6,8 +6,6 @@
 #include <array>
 #include <utility>
 
-#include "cipher/resultBuffers.h"
-#include "lib/modules.h"
 #include "platform/random.h"
 
 namespace tav {
@@ -132,10 +130,5 @@ bool ComparePwdText(std::string_view plain, std::string_view stored) {
   }
   return true;
 }
-
-// The cipher keeps nothing that needs start-up work; the per-thread result buffers are
-// released at unload.
-void unitPwd_Start() {}
-void unitPwd_Stop() { ReleaseAllResultBuffers(); }
 
 }  // namespace tav

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "lib/modules.h"
 #include "translate/unitTranslate.h"
 
 namespace tav {
@@ -109,8 +108,5 @@ void TBaseForm::UpdateOuterSize() {
   const os::Extent frame = os::FormFrameExtent(*this);
   SetBounds(Left(), Top(), ClientWidth() + frame.cx, ClientHeight() + frame.cy);
 }
-
-void frmBase_Start() {}
-void frmBase_Stop() { ReleaseSystemMessageFont(); }
 
 }  // namespace tav
