@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "cipher/resultBuffers.h"
-#include "lib/modules.h"
 #include "platform/system.h"
 
 namespace tav {
@@ -196,10 +195,5 @@ bool ComparePwdText(std::string_view plain, std::string_view stored) {
   }
   return true;
 }
-
-// The cipher keeps nothing that needs start-up work; the per-thread result buffers are
-// released at unload.
-void unitPwd_Start() {}
-void unitPwd_Stop() { ReleaseAllResultBuffers(); }
 
 }  // namespace tav

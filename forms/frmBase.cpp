@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "forms/glyphs.h"
-#include "lib/modules.h"
 #include "translate/unitTranslate.h"
 
 namespace tav {
@@ -111,8 +110,5 @@ void TBaseForm::UpdateOuterSize() {
   const os::Extent frame = os::FormFrameExtent(*this);
   SetBounds(Left(), Top(), ClientWidth() + frame.cx, ClientHeight() + frame.cy);
 }
-
-void frmBase_Start() {}
-void frmBase_Stop() { ReleaseSystemMessageFont(); }
 
 }  // namespace tav

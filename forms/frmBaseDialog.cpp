@@ -1,7 +1,5 @@
 #include "forms/frmBaseDialog.h"
 
-#include "lib/modules.h"
-
 namespace tav {
 
 TBaseDialogForm::TBaseDialogForm(TComponent* owner) : TBaseForm(owner) {
@@ -20,8 +18,5 @@ void TBaseDialogForm::KeyPress(char& key) {
   key = '\0';
   SelectNext(ActiveControl(), true, true);
 }
-
-void frmBaseDialog_Start() {}
-void frmBaseDialog_Stop() {}
 
 }  // namespace tav

@@ -3,11 +3,13 @@
 #include <stdexcept>
 
 #include "platform/system.h"
-#include "lib/modules.h"
 #include "translate/unitTranslate.h"
 
 namespace tav {
 namespace {
+
+// The password box always opens with this, so that the stored password is never shown.
+constexpr const char* kPasswordPlaceholder = "********";
 
 TComponent* NewComponent(ComponentKind kind, TComponent* owner) {
   switch (kind) {
@@ -83,6 +85,13 @@ void LinkSpec(const ComponentSpec& decl, TConfigPropertiesForm& form) {
   if (*decl.images) Lookup<TPageControl>(form, decl.name)->SetImages(Lookup<TImageList>(form, decl.images));
 }
 
+const ComponentSpec& SpecOf(const TComponent& component) {
+  for (const ComponentSpec& decl : kConfigPropertiesComponents) {
+    if (component.Name() == decl.name) return decl;
+  }
+  throw std::logic_error("the dialog's table has no component " + component.Name());
+}
+
 bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
 }  // namespace
@@ -118,15 +127,10 @@ TConfigPropertiesForm::TConfigPropertiesForm(TComponent* owner) : TBaseDialogFor
   edUserName = Find<TEdit>("edUserName");
   edUserPwd = Find<TEdit>("edUserPwd");
   OpenDialog = Find<TOpenDialog>("OpenDialog");
-  driverRows_ = {{
-      {Find<TCheckBox>("cbUserCard"), Find<TEdit>("edUserCard")},
-      {Find<TCheckBox>("cbPrn"), Find<TEdit>("edPrn")},
-      {Find<TCheckBox>("cbShutDown"), Find<TEdit>("edShutDown")},
-      {Find<TCheckBox>("cbBill"), Find<TEdit>("edBill")},
-      {Find<TCheckBox>("cbMoneyDrawer"), Find<TEdit>("edMoneyDrawer")},
-      {Find<TCheckBox>("cbICCard"), Find<TEdit>("edICCard")},
-      {Find<TCheckBox>("cbRingBox"), Find<TEdit>("edRingBox")},
-  }};
+  for (const ComponentSpec& decl : kConfigPropertiesComponents) {
+    if (decl.role == RowRole::Check) driverRows_.at(decl.row - 1).check = Find<TCheckBox>(decl.name);
+    if (decl.role == RowRole::Name) driverRows_.at(decl.row - 1).edit = Find<TEdit>(decl.name);
+  }
   SetActiveControl(Find<TWinControl>(kConfigPropertiesForm.activeControl));
 }
 
@@ -134,6 +138,33 @@ template <class T>
 T* TConfigPropertiesForm::Find(const char* name) const {
   return Lookup<T>(*this, name);
 }
+
+void TConfigPropertiesForm::SetValues(const ConfigDialogValues& values) {
+  edSrvName->SetText(values.server);
+  edDBName->SetText(values.database);
+  edUserName->SetText(values.login);
+  edUserPwd->SetText(kPasswordPlaceholder);
+  edUserPwd->SetModified(false);
+  for (std::size_t i = 0; i < driverRows_.size(); ++i) {
+    driverRows_[i].edit->SetText(values.drivers[i].name);
+    driverRows_[i].check->SetChecked(values.drivers[i].enabled);
+  }
+}
+
+ConfigDialogValues TConfigPropertiesForm::Values() const {
+  ConfigDialogValues values;
+  values.server = edSrvName->Text();
+  values.database = edDBName->Text();
+  values.login = edUserName->Text();
+  // An untouched box still shows the placeholder: the stored password stays.
+  if (edUserPwd->Modified()) values.newPassword = edUserPwd->Text();
+  for (std::size_t i = 0; i < driverRows_.size(); ++i) {
+    values.drivers[i] = {driverRows_[i].edit->Text(), driverRows_[i].check->Checked()};
+  }
+  return values;
+}
+
+void TConfigPropertiesForm::SelectPage(int index) { PageControl->SetActivePageIndex(index); }
 
 void TConfigPropertiesForm::BrowseDriver(TEdit& edit) {
   OpenDialog->FileName = edit.Text();
@@ -153,30 +184,28 @@ void TConfigPropertiesForm::SetupDriver(const std::string& libraryName) {
   os::CallDriverShowProperties(libraryName, ParentWindow());
 }
 
-static TEdit& RowEdit(const TConfigPropertiesForm& form, int row) {
-  return *form.DriverRows()[static_cast<std::size_t>(row)].edit;
+void TConfigPropertiesForm::RowButtonClick(TObject* sender) {
+  const ComponentSpec& decl = SpecOf(dynamic_cast<TComponent&>(*sender));
+  TEdit& edit = *driverRows_.at(decl.row - 1).edit;
+  if (decl.role == RowRole::Browse) BrowseDriver(edit);
+  if (decl.role == RowRole::Setup) SetupDriver(edit.Text());
 }
 
-void TConfigPropertiesForm::btnUserCardBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 0)); }
-void TConfigPropertiesForm::btnUserCardSetupClick(TObject*) { SetupDriver(RowEdit(*this, 0).Text()); }
-void TConfigPropertiesForm::btnPrnBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 1)); }
-void TConfigPropertiesForm::btnPrnSetupClick(TObject*) { SetupDriver(RowEdit(*this, 1).Text()); }
-void TConfigPropertiesForm::btnShutDownBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 2)); }
-void TConfigPropertiesForm::btnShutDownSetupClick(TObject*) { SetupDriver(RowEdit(*this, 2).Text()); }
-void TConfigPropertiesForm::btnBillBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 3)); }
-void TConfigPropertiesForm::btnBillSetupClick(TObject*) { SetupDriver(RowEdit(*this, 3).Text()); }
-void TConfigPropertiesForm::btnMoneyDrawerBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 4)); }
-void TConfigPropertiesForm::btnMoneyDrawerSetupClick(TObject*) { SetupDriver(RowEdit(*this, 4).Text()); }
-void TConfigPropertiesForm::btnICCardBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 5)); }
-void TConfigPropertiesForm::btnICardSetupClick(TObject*) { SetupDriver(RowEdit(*this, 5).Text()); }
-void TConfigPropertiesForm::btnRingBoxBrowseClick(TObject*) { BrowseDriver(RowEdit(*this, 6)); }
-void TConfigPropertiesForm::btnRingBoxSetupClick(TObject*) { SetupDriver(RowEdit(*this, 6).Text()); }
-
-// The settings dialog's module is the one that sets the translator up when the library loads.
-void frmConfigProperties_Start() {
-  os::InstallWindowLayer();
-  LoadTranslatorAtLoadTime();
-}
-void frmConfigProperties_Stop() {}
+// Each row button has a handler of its own name, as the table wires them; the table tells
+// each handler its row and role through the button.
+void TConfigPropertiesForm::btnUserCardBrowseClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnUserCardSetupClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnPrnBrowseClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnPrnSetupClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnShutDownBrowseClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnShutDownSetupClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnBillBrowseClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnBillSetupClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnMoneyDrawerBrowseClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnMoneyDrawerSetupClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnICCardBrowseClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnICardSetupClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnRingBoxBrowseClick(TObject* sender) { RowButtonClick(sender); }
+void TConfigPropertiesForm::btnRingBoxSetupClick(TObject* sender) { RowButtonClick(sender); }
 
 }  // namespace tav

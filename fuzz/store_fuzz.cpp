@@ -25,6 +25,7 @@
 #include "TAVKey70.h"
 #include "fuzz/fuzz_support.h"
 #include "store/unitKeyFile.h"
+#include "store/unitKeyFileExports.h"
 
 namespace {
 

@@ -1,14 +1,17 @@
 // The library's main module: the module table and the load and unload notifications. The
 // export functions themselves live with their modules (cipher/, store/); TAVKey70.def names
-// them for the export table.
+// them for the export table. Each module's header declares its load and unload work; this
+// file alone puts them in order.
 #include "TAVKey70.h"
-#include "lib/modules.h"
+#include "cipher/resultBuffers.h"
+#include "forms/frmBase.h"
 #include "platform/moduleTable.h"
+#include "platform/system.h"
+#include "store/unitKeyFileExports.h"
+#include "translate/unitTranslate.h"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "cipher/resultBuffers.h"
 #endif
 
 namespace {
@@ -22,14 +25,17 @@ namespace {
     reinterpret_cast<const void*>(&DecryptPwd),           reinterpret_cast<const void*>(&ComparePwd),
 };
 
-// In start-up order; shut-down runs in reverse. The main module's own work is empty.
+// In start-up order; shut-down runs in reverse. The window layer comes first: every form is
+// shown through it. Of the modules only the settings dialog's has start-up work, making the
+// one translator; the main module's own work is empty.
 tav::Module g_modules[] = {
-    {"unitTranslate", tav::unitTranslate_Start, tav::unitTranslate_Stop},
-    {"frmBase", tav::frmBase_Start, tav::frmBase_Stop},
-    {"frmBaseDialog", tav::frmBaseDialog_Start, tav::frmBaseDialog_Stop},
-    {"frmConfigProperties", tav::frmConfigProperties_Start, tav::frmConfigProperties_Stop},
-    {"unitPwd", tav::unitPwd_Start, tav::unitPwd_Stop},
-    {"unitKeyFile", tav::unitKeyFile_Start, tav::unitKeyFile_Stop},
+    {"windowLayer", tav::os::InstallWindowLayer, nullptr},
+    {"unitTranslate", nullptr, tav::FreeTranslator},
+    {"frmBase", nullptr, tav::ReleaseSystemMessageFont},
+    {"frmBaseDialog", nullptr, nullptr},
+    {"frmConfigProperties", tav::LoadTranslatorAtLoadTime, nullptr},
+    {"unitPwd", nullptr, tav::ReleaseAllResultBuffers},
+    {"unitKeyFile", nullptr, tav::unitKeyFile_Stop},
     {"TAVKey70", nullptr, nullptr},
 };
 

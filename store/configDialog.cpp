@@ -1,57 +1,77 @@
-// The settings dialog's part of EditConfigFile: the form is made, placed, filled from the
-// working values and ConfigImage, run, and on OK its contents go back into ConfigImage.
+// EditConfigFile, one step per function: prepare the image, show the form with the values
+// it holds, and store what the user confirmed.
 #include "store/configDialog.h"
 
 #include <memory>
+#include <optional>
 
 #include "forms/frmConfigProperties.h"
+#include "platform/files.h"
 
 namespace tav {
 namespace {
 
-// The password box always opens with this, so that the stored password is never shown.
-constexpr const char* kPasswordPlaceholder = "********";
-
 std::string FirstBytes(const std::string& text, std::size_t count) { return text.substr(0, count); }
 
-void FillForm(TConfigPropertiesForm& form, const DBRecordTexts& record1) {
-  form.edSrvName->SetText(record1.server);
-  form.edDBName->SetText(record1.database);
-  form.edUserName->SetText(record1.login);
-  form.edUserPwd->SetText(kPasswordPlaceholder);
-  form.edUserPwd->SetModified(false);
-  const auto& rows = form.DriverRows();
-  for (int n = 1; n <= TConfigPropertiesForm::kDriverRowCount; ++n) {
-    const DriverSlotValue slot = ReadDriverSlot(n);
-    rows[n - 1].edit->SetText(slot.name);
-    rows[n - 1].check->SetChecked(slot.enabled);
+// The image as the dialog starts from it, and the plain values of record 1 in it.
+DBRecordTexts PrepareImage(const std::string& path, ImageBytes& image) {
+  if (files::FileExists(path)) {
+    LoadConfigFile(path, image);
+    return ReadDBRecord(1, image);
   }
+  NewConfigImage(image);
+  DBRecordTexts record1;
+  record1.kind = std::string(kDefaultKind);
+  return record1;
 }
 
-void WriteBack(const TConfigPropertiesForm& form, const DBRecordTexts& record1) {
-  DBRecordTexts values = record1;
-  values.server = FirstBytes(form.edSrvName->Text(), 32);
-  values.database = FirstBytes(form.edDBName->Text(), 32);
-  values.login = FirstBytes(form.edUserName->Text(), 32);
-  // An untouched box still shows the placeholder: the stored password stays.
-  if (form.edUserPwd->Modified()) values.password = FirstBytes(form.edUserPwd->Text(), 32);
-  WriteDBRecord(1, values);
-  const auto& rows = form.DriverRows();
-  for (int n = 1; n <= TConfigPropertiesForm::kDriverRowCount; ++n) {
-    WriteDriverSlot(n, FirstBytes(rows[n - 1].edit->Text(), layout::kNameWidth), rows[n - 1].check->Checked());
+ConfigDialogValues ValuesToShow(const DBRecordTexts& record1, const ImageBytes& image) {
+  ConfigDialogValues values;
+  values.server = record1.server;
+  values.database = record1.database;
+  values.login = record1.login;
+  for (int n = 1; n <= kDriverRowCount; ++n) {
+    const DriverSlotValue slot = ReadDriverSlot(n, image);
+    values.drivers[n - 1] = {slot.name, slot.enabled};
+  }
+  return values;
+}
+
+// The confirmed values, or nothing when the dialog was closed any other way than by OK.
+std::optional<ConfigDialogValues> AskUser(std::uintptr_t parentWnd, int page,
+                                          const ConfigDialogValues& shown) {
+  std::unique_ptr<TConfigPropertiesForm> form(CreateForm<TConfigPropertiesForm>(nullptr));
+  if (os::IsWindow(parentWnd)) form->SetParentWindow(parentWnd);
+  form->CenterOnWindow(parentWnd);
+  form->SelectPage(page);
+  form->SetValues(shown);
+  if (form->ShowModal() != mrOk) return std::nullopt;
+  return form->Values();
+}
+
+// Texts the boxes would refuse can still be set by a program: they are cut as the fields cut.
+void StoreValues(const ConfigDialogValues& values, DBRecordTexts record1, ImageBytes& image) {
+  record1.server = FirstBytes(values.server, layout::kDBTextWidth);
+  record1.database = FirstBytes(values.database, layout::kDBTextWidth);
+  record1.login = FirstBytes(values.login, layout::kDBTextWidth);
+  // A password box left alone keeps the stored password.
+  if (values.newPassword) record1.password = FirstBytes(*values.newPassword, layout::kDBTextWidth);
+  WriteDBRecord(1, record1, image);
+  for (int n = 1; n <= kDriverRowCount; ++n) {
+    const DriverRowValues& row = values.drivers[n - 1];
+    WriteDriverSlot(n, FirstBytes(row.name, layout::kNameWidth), row.enabled, image);
   }
 }
 
 }  // namespace
 
-bool RunConfigPropertiesDialog(std::uintptr_t parentWnd, int page, const DBRecordTexts& record1) {
-  std::unique_ptr<TConfigPropertiesForm> form(CreateForm<TConfigPropertiesForm>(nullptr));
-  if (os::IsWindow(parentWnd)) form->SetParentWindow(parentWnd);
-  form->CenterOnWindow(parentWnd);
-  form->PageControl->SetActivePageIndex(page);
-  FillForm(*form, record1);
-  if (form->ShowModal() != mrOk) return false;
-  WriteBack(*form, record1);
+bool EditConfigFile(const std::string& path, ImageBytes& image, std::uintptr_t parentWnd, int page) {
+  if (!IsConfigPathSet(path)) return false;
+  const DBRecordTexts record1 = PrepareImage(path, image);
+  const std::optional<ConfigDialogValues> confirmed = AskUser(parentWnd, page, ValuesToShow(record1, image));
+  if (!confirmed) return false;
+  StoreValues(*confirmed, record1, image);
+  SaveConfigFile(path, image);
   return true;
 }
 

@@ -1,18 +1,23 @@
-// The one place where the store hands over to the settings form.
+// The settings dialog routine: the image refreshed from the file (or the default image), the
+// settings form shown with record 1 and slots 1 to 7, and on OK those written back and saved.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "store/unitKeyFile.h"
 
 namespace tav {
 
-// Shows the settings form modally over parentWnd (0 for none) with page `page` in front (0:
-// database, 1: driver interfaces), filled from `record1`, the plain values of record 1 as
-// the dialog starts (kind, server, database, login, password), and from slots 1 to 7 of
-// ConfigImage. When the user confirms, it writes record 1 and slots 1 to 7 into ConfigImage
-// and returns true; the caller then saves the file. Any other close returns false and leaves
-// ConfigImage alone. Errors are thrown to the caller.
-bool RunConfigPropertiesDialog(std::uintptr_t parentWnd, int page, const DBRecordTexts& record1);
+// The routine behind ShowConfigProperties (page 0: database) and ShowDriverProperties
+// (page 1: driver interfaces), for the file at `path` and its image `image`.
+//  - An empty path: false, nothing shown or changed.
+//  - The image is loaded from the file when there is one (migrating a "7000" file), else
+//    replaced by the default image; this holds even when the dialog is then cancelled.
+//  - The form is shown modally over parentWnd (0 or a handle that is no window: none).
+//  - OK writes record 1 and slots 1 to 7 into the image, saves it and gives true; any other
+//    close gives false and writes nothing.
+// Errors (the load, the form, the save) are thrown to the caller, the image as far as it got.
+bool EditConfigFile(const std::string& path, ImageBytes& image, std::uintptr_t parentWnd, int page);
 
 }  // namespace tav

@@ -7,17 +7,9 @@
 #include <stdexcept>
 
 #include "cipher/unitPwd.h"
-#include "lib/modules.h"
 #include "platform/files.h"
-#include "store/configDialog.h"
 
 namespace tav {
-
-ImageBytes ConfigImage{};
-std::string ConfigFilePath;
-
-void unitKeyFile_Start() {}
-void unitKeyFile_Stop() { ConfigFilePath.clear(); }
 
 // ---- Where the fields lie ----
 
@@ -167,54 +159,33 @@ void MigrateConfigImage(ImageBytes& image) {
 
 // ---- The file ----
 
-bool IsConfigPathSet() { return !ConfigFilePath.empty(); }
+bool IsConfigPathSet(const std::string& path) { return !path.empty(); }
 
 namespace {
 // Lays the file's first bytes over the image; false when no file is there. The read goes to
 // a buffer of its own first, so that a read that fails part-way leaves the image as it was.
-bool ReadConfigFileIntoImage() {
-  if (!files::FileExists(ConfigFilePath)) return false;
+bool ReadConfigFileIntoImage(const std::string& path, ImageBytes& image) {
+  if (!files::FileExists(path)) return false;
   ImageBytes head{};
-  const std::size_t got = files::ReadFileHead(ConfigFilePath, head.data(), head.size());
-  std::copy_n(head.begin(), std::min(got, head.size()), ConfigImage.begin());
+  const std::size_t got = files::ReadFileHead(path, head.data(), head.size());
+  std::copy_n(head.begin(), std::min(got, head.size()), image.begin());
   return true;
 }
 }  // namespace
 
-bool LoadConfigFile() {
-  if (!ReadConfigFileIntoImage()) return false;
-  if (!IsOlderFormat()) return true;
-  MigrateConfigImage();
-  SaveConfigFile();
+bool LoadConfigFile(const std::string& path, ImageBytes& image) {
+  if (!ReadConfigFileIntoImage(path, image)) return false;
+  if (!IsOlderFormat(image)) return true;
+  MigrateConfigImage(image);
+  SaveConfigFile(path, image);
   // Read back what was written; its tag is now the current one, so this ends here. Should
   // the file still say "7000" the image keeps it unmigrated rather than loop.
-  return ReadConfigFileIntoImage();
+  return ReadConfigFileIntoImage(path, image);
 }
 
-void SaveConfigFile() {
-  if (!IsConfigPathSet()) throw files::FileError("no configuration file path is set");
-  files::ReplaceFileAtomically(ConfigFilePath, ConfigImage.data(), ConfigImage.size());
-}
-
-// ---- The settings dialog routine ----
-
-bool EditConfigFile(std::uintptr_t parentWnd, int page) {
-  if (!IsConfigPathSet()) return false;
-  try {
-    DBRecordTexts working;
-    if (files::FileExists(ConfigFilePath)) {
-      LoadConfigFile();
-      working = ReadDBRecord(1);
-    } else {
-      NewConfigImage();
-      working.kind = std::string(kDefaultKind);
-    }
-    if (!RunConfigPropertiesDialog(parentWnd, page, working)) return false;
-    SaveConfigFile();
-    return true;
-  } catch (...) {
-    return false;
-  }
+void SaveConfigFile(const std::string& path, const ImageBytes& image) {
+  if (!IsConfigPathSet(path)) throw files::FileError("no configuration file path is set");
+  files::ReplaceFileAtomically(path, image.data(), image.size());
 }
 
 }  // namespace tav

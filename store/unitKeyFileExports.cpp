@@ -1,4 +1,5 @@
-// The store's exports. Each is a few lines around one call; errors never leave them.
+// The store's exports and the process's image and path, which they alone use. Each export is
+// a few lines around one call; errors never leave them.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -7,7 +8,17 @@
 #include "TAVKey70.h"
 #include "platform/exports.h"
 #include "platform/files.h"
-#include "store/unitKeyFile.h"
+#include "store/configDialog.h"
+#include "store/unitKeyFileExports.h"
+
+namespace tav {
+
+ImageBytes ConfigImage{};
+std::string ConfigFilePath;
+
+void unitKeyFile_Stop() { ConfigFilePath.clear(); }
+
+}  // namespace tav
 
 namespace {
 
@@ -23,6 +34,15 @@ bool IsDriverSlotIndex(int index) { return index >= 1 && index <= tav::layout::k
 
 std::uintptr_t WindowValue(TAVKey70Window window) { return reinterpret_cast<std::uintptr_t>(window); }
 
+// The first-run prompt: the dialog with no parent window. Only the file it leaves behind
+// counts, so its result is not looked at and an error in it ends it like a cancel.
+void PromptForTheFirstFile(const std::string& path, tav::ImageBytes& image) {
+  try {
+    tav::EditConfigFile(path, image, 0, 0);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -30,17 +50,19 @@ extern "C" {
 TAVKey70Bool TAVKEY70_CALL InitConfigFile(const char* path) {
   return tav::GuardedBool([&] {
     tav::ConfigFilePath = path ? path : "";
-    if (!tav::files::FileExists(tav::ConfigFilePath)) ShowConfigProperties(nullptr);
+    if (!tav::files::FileExists(tav::ConfigFilePath)) {
+      PromptForTheFirstFile(tav::ConfigFilePath, tav::ConfigImage);
+    }
     // LoadConfigFile tests for the file itself and reports false when there is still none
     // (the prompt was cancelled, or the file vanished), so no second test is needed here.
-    return tav::LoadConfigFile();
+    return tav::LoadConfigFile(tav::ConfigFilePath, tav::ConfigImage);
   });
 }
 
 TAVKey70Bool TAVKEY70_CALL ReadDB(int index, char* kind, char* server, char* database, char* login,
                                   char* password) {
   return tav::GuardedBool([&] {
-    if (!tav::IsConfigPathSet() || !IsDBRecordIndex(index)) return false;
+    if (!tav::IsConfigPathSet(tav::ConfigFilePath) || !IsDBRecordIndex(index)) return false;
     // Nothing can fail once the index is known good, so the texts go straight to the host.
     static_assert(tav::kDBTextBufferSize == TAVKEY70_DB_TEXT_SIZE);
     tav::ReadDBRecordInto(index, tav::ConfigImage, kind, server, database, login, password);
@@ -50,7 +72,7 @@ TAVKey70Bool TAVKEY70_CALL ReadDB(int index, char* kind, char* server, char* dat
 
 TAVKey70Bool TAVKEY70_CALL ReadDriver(int index, char* name) {
   return tav::GuardedBool([&] {
-    if (!tav::IsConfigPathSet() || !IsDriverSlotIndex(index)) return false;
+    if (!tav::IsConfigPathSet(tav::ConfigFilePath) || !IsDriverSlotIndex(index)) return false;
     const tav::DriverSlotView slot = tav::ViewDriverSlot(index, tav::ConfigImage);
     // A slot not in use shows only as an empty name, whatever its name field holds.
     CopyOut(name, TAVKEY70_DRIVER_NAME_SIZE, slot.enabled ? slot.name : std::string_view(""));
@@ -59,11 +81,13 @@ TAVKey70Bool TAVKEY70_CALL ReadDriver(int index, char* name) {
 }
 
 TAVKey70Bool TAVKEY70_CALL ShowConfigProperties(TAVKey70Window parent) {
-  return tav::GuardedBool([&] { return tav::EditConfigFile(WindowValue(parent), 0); });
+  return tav::GuardedBool(
+      [&] { return tav::EditConfigFile(tav::ConfigFilePath, tav::ConfigImage, WindowValue(parent), 0); });
 }
 
 TAVKey70Bool TAVKEY70_CALL ShowDriverProperties(TAVKey70Window parent) {
-  return tav::GuardedBool([&] { return tav::EditConfigFile(WindowValue(parent), 1); });
+  return tav::GuardedBool(
+      [&] { return tav::EditConfigFile(tav::ConfigFilePath, tav::ConfigImage, WindowValue(parent), 1); });
 }
 
 }  // extern "C"

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "lib/modules.h"
 #include "platform/files.h"
 
 namespace tav {
@@ -228,10 +227,5 @@ void LoadTranslatorAtLoadTime() {
   // The host program's folder, not this library's: the files belong to the installation.
   LoadTranslatorAtLoadTime(files::HostProgramFolder());
 }
-
-// The module holds the translator: it is made by the settings dialog's module at load and
-// freed here at unload.
-void unitTranslate_Start() {}
-void unitTranslate_Stop() { FreeTranslator(); }
 
 }  // namespace tav

@@ -16,6 +16,7 @@
 #include "platform/components.h"
 #include "platform/files_faults.h"
 #include "store/unitKeyFile.h"
+#include "store/unitKeyFileExports.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the migration of "7000" files, loading and saving, and the three reading exports with their
 // preconditions and buffer bounds.
 #include "store/unitKeyFile.h"
+#include "store/unitKeyFileExports.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include "TAVKey70.h"
 #include "cipher/unitPwd.h"
 #include "config_builder.h"
-#include "lib/modules.h"
 #include "platform/files.h"
 #include "platform/files_faults.h"
 
@@ -360,7 +360,7 @@ TEST(Migration, EmptyFieldsStayEmpty) {
 // Loading and the reading exports
 
 TEST_F(Store, ReadingBeforeAnyPathIsSetGivesZeroAndTouchesNothing) {
-  tav::NewConfigImage();  // even an image with content is not served without a path
+  tav::NewConfigImage(tav::ConfigImage);  // even an image with content is not served without a path
   DBOutputs db;
   DriverOutput drv;
   EXPECT_EQ(db.Read(1), 0);
@@ -416,7 +416,7 @@ TEST_F(Store, DisabledSlotShowsAnEmptyNameWhateverItHolds) {
   DriverOutput drv;
   EXPECT_EQ(drv.Read(2), -1);
   EXPECT_EQ(drv.Text(), "");
-  EXPECT_EQ(tav::ReadDriverSlot(2).name, "printer.dll");
+  EXPECT_EQ(tav::ReadDriverSlot(2, tav::ConfigImage).name, "printer.dll");
 }
 
 // The longest texts each output can get: a 32-byte kind without terminator, credentials in
@@ -450,12 +450,12 @@ TEST_F(Store, EmptyPathClearsAnEarlierPath) {
   ConfigBuilder().Tag("8000").WriteTo(file);
   ASSERT_EQ(InitConfigFile(file.c_str()), -1);
   EXPECT_EQ(InitConfigFile(""), 0);
-  EXPECT_FALSE(tav::IsConfigPathSet());
+  EXPECT_FALSE(tav::IsConfigPathSet(tav::ConfigFilePath));
   DBOutputs db;
   EXPECT_EQ(db.Read(1), 0);
   EXPECT_TRUE(db.Untouched());
   EXPECT_EQ(InitConfigFile(nullptr), 0);
-  EXPECT_FALSE(tav::IsConfigPathSet());
+  EXPECT_FALSE(tav::IsConfigPathSet(tav::ConfigFilePath));
 }
 
 TEST_F(Store, MissingFileWithThePromptCancelledLeavesTheDefaultImageAndNoFile) {
@@ -480,8 +480,8 @@ TEST_F(Store, FolderAtThePathCountsAsNoFile) {
   const std::string dir = folder_.File("cfg.dat");
   fs::create_directory(dir);
   EXPECT_EQ(InitConfigFile(dir.c_str()), 0);
-  EXPECT_EQ(tav::ReadDBRecord(1).kind, kDefaultKind);
-  EXPECT_THROW(tav::SaveConfigFile(), tav::files::FileError);
+  EXPECT_EQ(tav::ReadDBRecord(1, tav::ConfigImage).kind, kDefaultKind);
+  EXPECT_THROW(tav::SaveConfigFile(tav::ConfigFilePath, tav::ConfigImage), tav::files::FileError);
   EXPECT_TRUE(fs::is_directory(dir));
   EXPECT_EQ(folder_.EntryCount(), 1u);
 }
@@ -522,7 +522,7 @@ TEST_F(Store, ShortAndLongFilesAreLaidOverTheImage) {
   ConfigBuilder(0x43).Tag("8000").Length(5000).Raw(4096, std::string(904, 'Z')).WriteTo(longer);
   ASSERT_EQ(InitConfigFile(longer.c_str()), -1);
   EXPECT_TRUE(SameBytes(AsBytes(tav::ConfigImage), ConfigBuilder(0x43).Tag("8000").Bytes()));
-  tav::SaveConfigFile();
+  tav::SaveConfigFile(tav::ConfigFilePath, tav::ConfigImage);
   EXPECT_EQ(fs::file_size(longer), 4096u);
 }
 
@@ -553,7 +553,7 @@ TEST_F(Store, OnlyTheExactOlderTagIsMigrated) {
     b.WriteTo(file);
     ASSERT_EQ(InitConfigFile(file.c_str()), -1);
     if (c.migrated) {
-      EXPECT_EQ(tav::ReadDBRecord(1).kind, "kind");
+      EXPECT_EQ(tav::ReadDBRecord(1, tav::ConfigImage).kind, "kind");
       EXPECT_EQ(ReadAll(file).substr(0, 5), "8000" + c.head.substr(4));
     } else {
       EXPECT_TRUE(SameBytes(AsBytes(tav::ConfigImage), b.Bytes())) << "image as read";
@@ -579,8 +579,8 @@ TEST_F(Store, PathTooLongForTheSystemFailsCleanly) {
   const std::string file = folder_.File(std::string(300, 'n') + "/" + std::string(5000, 'p'));
   tav::ConfigImage.fill(0x11);
   EXPECT_EQ(InitConfigFile(file.c_str()), 0);
-  EXPECT_EQ(tav::ReadDBRecord(1).kind, kDefaultKind) << "as for a missing file with the prompt cancelled";
-  EXPECT_THROW(tav::SaveConfigFile(), tav::files::FileError);
+  EXPECT_EQ(tav::ReadDBRecord(1, tav::ConfigImage).kind, kDefaultKind) << "as for a missing file with the prompt cancelled";
+  EXPECT_THROW(tav::SaveConfigFile(tav::ConfigFilePath, tav::ConfigImage), tav::files::FileError);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -622,10 +622,10 @@ TEST_F(Store, FailedSaveLeavesImageAndFileAsTheyWere) {
       const ConfigBuilder old = ConfigBuilder(0x31).Tag("8000");
       if (fileExisted) old.WriteTo(file);
       tav::ConfigFilePath = file;
-      tav::NewConfigImage();
+      tav::NewConfigImage(tav::ConfigImage);
       const ImageBytes before = tav::ConfigImage;
       InjectFault(c);
-      EXPECT_THROW(tav::SaveConfigFile(), tav::files::FileError) << c.name;
+      EXPECT_THROW(tav::SaveConfigFile(tav::ConfigFilePath, tav::ConfigImage), tav::files::FileError) << c.name;
       tav::files::SetSaveFaultHook({});
       EXPECT_EQ(tav::ConfigImage, before) << c.name;
       EXPECT_EQ(fs::exists(file), fileExisted) << c.name;
@@ -641,9 +641,9 @@ TEST_F(Store, SaveWritesExactlyTheImage) {
   const std::string file = folder_.File("cfg.dat");
   ConfigBuilder(0x39).Length(6000).WriteTo(file);
   tav::ConfigFilePath = file;
-  tav::NewConfigImage();
-  tav::WriteDriverSlot(3, "shutdown.dll", true);
-  tav::SaveConfigFile();
+  tav::NewConfigImage(tav::ConfigImage);
+  tav::WriteDriverSlot(3, "shutdown.dll", true, tav::ConfigImage);
+  tav::SaveConfigFile(tav::ConfigFilePath, tav::ConfigImage);
   EXPECT_TRUE(SameBytes(ReadAll(file), AsBytes(tav::ConfigImage)));
   EXPECT_EQ(folder_.EntryCount(), 1u);
 }
@@ -656,7 +656,7 @@ TEST_F(Store, ReadOnlyAndUnreadableFilesGiveZero) {
   fs::permissions(older, fs::perms::owner_read);
   EXPECT_EQ(InitConfigFile(older.c_str()), 0);
   EXPECT_TRUE(SameBytes(ReadAll(older), OlderFormatFixture().Bytes()));
-  EXPECT_EQ(tav::ReadDBRecord(1).kind, "MSS Microsoft SQ");
+  EXPECT_EQ(tav::ReadDBRecord(1, tav::ConfigImage).kind, "MSS Microsoft SQ");
 
 #ifndef _WIN32  // Windows has no mode that forbids reading; a sharing lock does that there.
   ResetStore();
@@ -667,14 +667,14 @@ TEST_F(Store, ReadOnlyAndUnreadableFilesGiveZero) {
   fs::permissions(locked, fs::perms::none);
   EXPECT_EQ(InitConfigFile(locked.c_str()), 0);
   EXPECT_EQ(tav::ConfigImage, before) << "image unchanged";
-  EXPECT_TRUE(tav::IsConfigPathSet());
+  EXPECT_TRUE(tav::IsConfigPathSet(tav::ConfigFilePath));
 #endif
 }
 
 TEST(UnitKeyFileModule, StopEmptiesThePath) {
   tav::ConfigFilePath = "somewhere";
   tav::unitKeyFile_Stop();
-  EXPECT_FALSE(tav::IsConfigPathSet());
+  EXPECT_FALSE(tav::IsConfigPathSet(tav::ConfigFilePath));
 }
 
 }  // namespace

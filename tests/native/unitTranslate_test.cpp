@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "lib/modules.h"
 #include "platform/files.h"
 
 namespace tav {
@@ -601,7 +600,7 @@ TEST_F(TranslatorTest, LoadTimeStepsCreateTheOneTranslatorAndLoadTheLanguageFile
   ASSERT_NE(translator.LanguageFile(), nullptr);
   EXPECT_EQ(translator.LanguageFile()->FileName(), folder_ + "TAVKey70.lng");
 
-  unitTranslate_Stop();  // unload frees it; the next use makes a fresh one
+  FreeTranslator();  // unload frees it; the next use makes a fresh one
   EXPECT_EQ(Translator().LanguageFile(), nullptr);
 }
 

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "store/configDialog.h"
 #include "store/unitKeyFile.h"
+#include "store/unitKeyFileExports.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ void Show(int page, const std::string& picture) {
   g_picture = picture;
   // Long enough for the windows to have been painted.
   SetTimer(nullptr, 0, 700, &Tick);
-  tav::EditConfigFile(0, page);  // closed as Cancel once the picture is taken
+  tav::EditConfigFile(tav::ConfigFilePath, tav::ConfigImage, 0, page);  // closed as Cancel once the picture is taken
 }
 
 }  // namespace
@@ -86,13 +88,13 @@ int main(int argc, char** argv) {
   const std::string folder = std::string(argv[1]) + "\\";
   tav::os::InstallWindowLayer();
   tav::ConfigFilePath = folder + "sample.cfg";
-  tav::NewConfigImage();
-  tav::WriteDBRecord(1, {"MSS Microsoft SQL Server", "192.168.1.10", "tav70", "sa", "secret"});
-  tav::WriteDriverSlot(1, "UserCard.dll", true);
-  tav::WriteDriverSlot(2, "KitchenPrn.dll", true);
-  tav::WriteDriverSlot(4, "BillPrn.dll", false);
-  tav::WriteDriverSlot(5, "MoneyBox.dll", true);
-  tav::SaveConfigFile();
+  tav::NewConfigImage(tav::ConfigImage);
+  tav::WriteDBRecord(1, {"MSS Microsoft SQL Server", "192.168.1.10", "tav70", "sa", "secret"}, tav::ConfigImage);
+  tav::WriteDriverSlot(1, "UserCard.dll", true, tav::ConfigImage);
+  tav::WriteDriverSlot(2, "KitchenPrn.dll", true, tav::ConfigImage);
+  tav::WriteDriverSlot(4, "BillPrn.dll", false, tav::ConfigImage);
+  tav::WriteDriverSlot(5, "MoneyBox.dll", true, tav::ConfigImage);
+  tav::SaveConfigFile(tav::ConfigFilePath, tav::ConfigImage);
   Show(0, folder + "settings-database.bmp");
   Show(1, folder + "settings-drivers.bmp");
   DeleteFileA(tav::ConfigFilePath.c_str());

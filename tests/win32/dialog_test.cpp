@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "TAVKey70.h"
 #include "forms/frmBase.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/system.h"
 #include "platform/win32/windowLayer.h"
 #include "dialog_robot.h"
+#include "store/configDialog.h"
 #include "store/unitKeyFile.h"
+#include "store/unitKeyFileExports.h"
 #include "tests/native/config_builder.h"
 
 namespace {
@@ -46,7 +49,7 @@ class DialogTest : public ::testing::Test {
   // Runs the dialog with the robot's steps; the robot must finish before the dialog closes.
   bool Run(std::vector<Step> steps, std::uintptr_t parent = 0, int page = 0) {
     Robot robot(std::move(steps));
-    const bool result = tav::EditConfigFile(parent, page);
+    const bool result = tav::EditConfigFile(tav::ConfigFilePath, tav::ConfigImage, parent, page);
     EXPECT_FALSE(robot.timedOut) << "the watchdog had to close the dialog";
     EXPECT_TRUE(robot.Finished()) << "the dialog closed before the robot was done";
     return result;
@@ -134,7 +137,7 @@ TEST_F(DialogTest, EveryWayButOkClosesAsCancelAndWritesNothing) {
     steps.insert(steps.end(), way.close.begin(), way.close.end());
     EXPECT_FALSE(Run(std::move(steps)));
     EXPECT_EQ(FileBytes(), before);
-    EXPECT_EQ(tav::ReadDBRecord(1).server, "srv");
+    EXPECT_EQ(tav::ReadDBRecord(1, tav::ConfigImage).server, "srv");
   }
 }
 
@@ -500,11 +503,12 @@ TEST_F(DialogTest, AnErrorInsideAHandlerEndsTheRunWithNothingWritten) {
   FullFile().WriteTo(tav::ConfigFilePath);
   const std::string before = FileBytes();
   // The file dialog fails the way any handler might; the error must not cross the system's
-  // window procedure, and it ends the dialog as a failure once its windows are gone.
+  // window procedure; it leaves the routine once the windows are gone, and the export that
+  // ran it reports a failure.
   tav::FileDialogRunner previous =
       tav::SetFileDialogRunner([](tav::TOpenDialog&) -> bool { throw std::runtime_error("no file dialog"); });
   Robot robot({Type("edSrvName", "changed"), Alt('v'), Click("btnPrnBrowse")});
-  EXPECT_FALSE(tav::EditConfigFile(0, 0));
+  EXPECT_EQ(ShowConfigProperties(nullptr), TAVKEY70_FALSE);
   tav::SetFileDialogRunner(previous);
   EXPECT_TRUE(robot.Finished());
   EXPECT_FALSE(robot.timedOut);

@@ -18,6 +18,7 @@
 #include "forms/frmConfigProperties.h"
 #include "platform/components.h"
 #include "store/unitKeyFile.h"
+#include "store/unitKeyFileExports.h"
 
 namespace {
 
