@@ -169,7 +169,8 @@ TEST_F(TavcfgTest, ShowPrintsWhatTheLibraryReadsWithPasswordsMaskedUnlessReveale
   auto doc = nlohmann::json::parse(r.out);
   EXPECT_EQ(doc["format"], "current");
   EXPECT_EQ(doc["records"][0]["server"], kServerUtf8);
-  EXPECT_EQ(doc["records"][0]["password"], "********");
+  // A hidden password is no text: null, and "password_set" says whether there is one.
+  EXPECT_TRUE(doc["records"][0]["password"].is_null());
   EXPECT_EQ(doc["records"][0]["password_set"], true);
   EXPECT_EQ(doc["records"][1]["password"], "");
   EXPECT_EQ(doc["records"][1]["kind"], "ORA");
@@ -217,7 +218,10 @@ TEST_F(TavcfgTest, ShowEscapesBytesThatAreNotText) {
   Result r = Run({"show", file_, "--json"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   auto doc = nlohmann::json::parse(r.out);
-  EXPECT_EQ(doc["slots"][0]["name"], "a\\xFFb.dll");
+  // Bytes that are not GBK are not passed off as text: null, and the bytes in "name_hex".
+  EXPECT_TRUE(doc["slots"][0]["name"].is_null());
+  EXPECT_EQ(doc["slots"][0]["name_hex"], "61FF622E646C6C");
+  EXPECT_FALSE(doc["slots"][1].contains("name_hex"));
   EXPECT_EQ(doc["tag"], "\\x00\\x00\\x019");
   EXPECT_EQ(doc["format"], "unknown");
   r = Run({"show", file_});
@@ -322,6 +326,7 @@ TEST_F(TavcfgTest, CheckReportsWhatIsUnusual) {
     const char* what;
     std::string bytes;
     std::string expected;  // part of the report
+    bool warning = false;  // legal: exit code 1 only with --strict
   };
   const std::string hexLike = std::string(31, 'A') + "G";
   const Case cases[] = {
@@ -330,22 +335,23 @@ TEST_F(TavcfgTest, CheckReportsWhatIsUnusual) {
       {"long file", ImageBuilder().bytes() + "tail", "file: is 4100 bytes long"},
       {"unknown tag", ImageBuilder().Tag("9000").bytes(), "tag: unknown format tag \"9000\""},
       {"zero tag", ImageBuilder().Tag(std::string(4, '\0')).bytes(), "tag: unknown format tag \"\\x00\\x00\\x00\\x00\""},
-      {"older tag", ImageBuilder().AsOlderFormat().bytes(), "tag: older format"},
+      {"older tag", ImageBuilder().AsOlderFormat().bytes(), "tag: older format", true},
       {"bad hex pair", ImageBuilder().Text(ServerField(1), hexLike).bytes(), "record 1 server: is 32 bytes long but not hex-pair text: byte 32"},
       {"odd byte-wise", ImageBuilder().Text(PasswordField(2), "abc").bytes(), "record 2 password: is byte-wise text of odd length 3"},
-      {"full kind", ImageBuilder().Text(KindField(2), std::string(32, 'k')).bytes(), "record 2 kind: fills all 32 bytes"},
-      {"full name", ImageBuilder().Slot(3, std::string(28, 'n'), true).bytes(), "slot 3 name: fills all 28 bytes"},
+      {"full kind", ImageBuilder().Text(KindField(2), std::string(32, 'k')).bytes(), "record 2 kind: fills all 32 bytes", true},
+      {"full name", ImageBuilder().Slot(3, std::string(28, 'n'), true).bytes(), "slot 3 name: fills all 28 bytes", true},
       {"control name", ImageBuilder().Slot(5, "a\tb.dll", true).bytes(), "slot 5 name: holds control bytes"},
       {"control kind", ImageBuilder().Text(KindField(1), "MSS\x1b").bytes(), "record 1 kind: holds control bytes"},
-      {"odd flag", ImageBuilder().Slot(6, "x.dll", false).Flag(6, 1).bytes(), "slot 6 in-use flag: is 0x00000001"},
-      {"in use unnamed", ImageBuilder().Slot(8, "", true).bytes(), "slot 8 name: is empty although the slot is in use"},
+      {"odd flag", ImageBuilder().Slot(6, "x.dll", false).Flag(6, 1).bytes(), "slot 6 in-use flag: is 0x00000001", true},
+      {"in use unnamed", ImageBuilder().Slot(8, "", true).bytes(), "slot 8 name: is empty although the slot is in use", true},
       // In an older file the names are enciphered; they are judged as converted.
-      {"older full name", ImageBuilder().Slot(2, std::string(28, 'q'), true).AsOlderFormat().bytes(), "slot 2 name: fills all 28"},
+      {"older full name", ImageBuilder().Slot(2, std::string(28, 'q'), true).AsOlderFormat().bytes(), "slot 2 name: fills all 28", true},
   };
   for (const Case& c : cases) {
     Write(c.bytes);
     Result r = Run({"check", file_});
-    EXPECT_EQ(r.code, kExitFindings) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.code, c.warning ? kExitOk : kExitFindings) << c.what << "\n" << r.out;
+    EXPECT_EQ(Run({"check", file_, "--strict"}).code, kExitFindings) << c.what;
     EXPECT_NE(r.out.find(file_ + ": " + c.expected), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_EQ(Contents(), c.bytes) << c.what;
   }
@@ -372,8 +378,8 @@ TEST_F(TavcfgTest, BadInputIsRefusedWithTheFileUnchanged) {
   const Case cases[] = {
       {"show missing", Setup::Missing, {"show", "@"}, "", "no such file"},
       {"show folder", Setup::Folder, {"show", "@"}, "", "is a folder"},
-      {"show short", Setup::Short, {"show", "@"}, "", "is 100 bytes long; a configuration file has exactly 4096"},
-      {"show long", Setup::Long, {"show", "@"}, "", "is 4097 bytes long"},
+      {"set-driver short", Setup::Short, {"set-driver", "@", "1", "--on"}, "", "is 100 bytes long; a configuration file has exactly 4096"},
+      {"set-db long", Setup::Long, {"set-db", "@", "--server", "s"}, "", "is 4097 bytes long"},
       {"set-db missing", Setup::Missing, {"set-db", "@", "--server", "s"}, "", "no such file"},
       {"set-db short", Setup::Short, {"set-db", "@", "--server", "s"}, "", "is 100 bytes long"},
       {"set-db older", Setup::Older, {"set-db", "@", "--server", "s"}, "", "older format \"7000\"; run 'tavcfg migrate"},
