@@ -104,7 +104,8 @@ class Planner {
   void Record(const Json& r, const std::string& at) {
     const int record = Index(r, "record", kDBRecordCount, at);
     for (const auto& [key, value] : r.items()) {
-      if (key == "password" && !value.is_null())
+      // "" (no password, as show prints it) is no secret; any other password is.
+      if (key == "password" && !value.is_null() && value != "")
         Fail(at + ".password", "passwords are never taken from a file; give it with --password-stdin");
       const bool known = key == "record" || key == "password" || key == "password_set" ||
                          std::any_of(std::begin(kRecordKeys), std::end(kRecordKeys), [&](const TextKey& k) {
@@ -113,6 +114,10 @@ class Planner {
       if (!known) Fail(at + "." + key, "is not a field of a database record");
     }
     const DBRecordTexts current = ReadDBRecord(record, plan_.image);
+    if (r.contains("password") && r["password"] == "" && !current.password.empty()) {
+      WriteTextField(plan_.image, PasswordField(record), EncryptPwdText(""));
+      plan_.changes.push_back({"record " + std::to_string(record) + " password", "", "", true});
+    }
     const std::string* currentValues[] = {&current.kind, &current.server, &current.database, &current.login};
     for (std::size_t i = 0; i < std::size(kRecordKeys); ++i) {
       const TextKey& k = kRecordKeys[i];

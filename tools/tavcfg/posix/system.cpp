@@ -73,7 +73,8 @@ EditLock::EditLock(const std::string& path) : lockPath_(path + ".lock"), handle_
     const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
       const std::string cause = SaveObstacle(path);
-      throw ToolError(path + ": cannot save it, the file is unchanged: " +
+      const bool existed = ::access(path.c_str(), F_OK) == 0;
+      throw ToolError(path + ": cannot save it, " + (existed ? "the file is unchanged: " : "nothing was written: ") +
                       (cause.empty() ? SystemMessage(static_cast<unsigned long>(errno)) : cause));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -122,7 +122,8 @@ EditLock::EditLock(const std::string& path) : lockPath_(path + ".lock"), handle_
                       (error == ERROR_ACCESS_DENIED && ::GetFileAttributesA(lockPath_.c_str()) != INVALID_FILE_ATTRIBUTES);
     if (!held) {
       const std::string cause = SaveObstacle(path);
-      throw ToolError(path + ": cannot save it, the file is unchanged: " +
+      const bool existed = ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+      throw ToolError(path + ": cannot save it, " + (existed ? "the file is unchanged: " : "nothing was written: ") +
                       (cause.empty() ? SystemMessage(error) : cause));
     }
     if (MonotonicMilliseconds() > deadline)
