@@ -15,6 +15,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 #include "unprivileged.h"
@@ -1002,13 +1008,14 @@ TEST(TavcfgDb, ConnectionStringsBraceEveryValueSoNoneCanAddAttributes) {
   };
   const Case cases[] = {
       {{"SQL Server", "POS,1433", "pos", "sa", "pw"},
-       "DRIVER={SQL Server};SERVER={POS,1433};DATABASE={pos};UID={sa};PWD={pw};"},
+       "DRIVER={SQL Server};SERVER={POS,1433};DATABASE=pos;UID=sa;PWD=pw;"},
       {{"PostgreSQL Unicode", "127.0.0.1,5433", "db", "u", ";}=x"},
-       "DRIVER={PostgreSQL Unicode};SERVER={127.0.0.1};PORT={5433};DATABASE={db};UID={u};PWD={;}}=x};"},
+       "DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5433;DATABASE=db;UID=u;PWD={;}}=x};"},
       {{"PostgreSQL Unicode", "h", "a};UID={root", "", "}}"},
-       "DRIVER={PostgreSQL Unicode};SERVER={h};DATABASE={a}};UID={root};UID={};PWD={}}}}};"},
+       "DRIVER={PostgreSQL Unicode};SERVER=h;DATABASE={a}};UID={root};UID=;PWD={}}}}};"},
   };
   for (const Case& c : cases) EXPECT_EQ(ConnectionString(c.target), c.expected);
+  EXPECT_THROW(ConnectionString({"PostgreSQL Unicode", "h,5;UID=x", "", "", ""}), ToolError);
   EXPECT_EQ(DriverForKind(kDefaultKind), "SQL Server");
   EXPECT_EQ(DriverForKind("pg main"), "PostgreSQL Unicode");
   EXPECT_EQ(DriverForKind("ORA"), "");
@@ -1025,6 +1032,91 @@ TEST_F(TavcfgTest, TestDbNeedsADriverForTheKindAndAValidTimeout) {
   EXPECT_NE(r.out.find("cannot connect"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("SQLSTATE  "), std::string::npos);
 }
+
+
+#ifndef _WIN32
+// A PostgreSQL server of the test's own on a free local port, run as an ordinary user
+// (the server refuses to run as root).
+class LocalPostgres {
+ public:
+  static constexpr const char* kPassword = ";}=pw";
+
+  LocalPostgres() {
+    std::error_code ec;
+    for (const auto& v : fs::directory_iterator("/usr/lib/postgresql", ec))
+      if (fs::exists(v.path() / "bin" / "initdb")) bin_ = v.path() / "bin";
+    if (bin_.empty()) return;
+    char pattern[] = "/tmp/tavcfg-pg-XXXXXX";
+    if (!::mkdtemp(pattern)) return;
+    dir_ = pattern;
+    if (::geteuid() == 0 && ::chown(dir_.c_str(), 65534, 65534) != 0) return;
+    port_ = FreePort();
+    std::ofstream(dir_ / "pw") << kPassword << "\n";
+    const std::string data = (dir_ / "data").string();
+    running_ = AsUser(bin_.string() + "/initdb -D " + data + " -U tav --pwfile=" + (dir_ / "pw").string() +
+                      " -A scram-sha-256 >" + (dir_ / "initdb.log").string() + " 2>&1") &&
+               AsUser(bin_.string() + "/pg_ctl -D " + data + " -l " + (dir_ / "server.log").string() + " -w -o \"-p " +
+                      std::to_string(port_) + " -k " + dir_.string() + " -c listen_addresses=127.0.0.1\" start >/dev/null 2>&1");
+  }
+  ~LocalPostgres() {
+    if (running_) AsUser(bin_.string() + "/pg_ctl -D " + (dir_ / "data").string() + " -m immediate -w stop >/dev/null 2>&1");
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  bool running() const { return running_; }
+  std::string why() const { return bin_.empty() ? "PostgreSQL is not installed" : "the test server did not start"; }
+  int port() const { return port_; }
+
+ private:
+  static int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(fd);
+    return ntohs(a.sin_port);
+  }
+  static bool AsUser(const std::string& command) {
+    return tavtest::RunUnprivileged([&] { return std::system(command.c_str()) == 0 ? 0 : 1; }) == 0;
+  }
+
+  fs::path bin_, dir_;
+  int port_ = 0;
+  bool running_ = false;
+};
+
+TEST_F(TavcfgTest, TestDbConnectsToARealServerAndReportsWhatItRefuses) {
+  LocalPostgres pg;
+  if (!pg.running()) GTEST_SKIP() << pg.why();
+  const std::string here = "127.0.0.1," + std::to_string(pg.port());
+  const std::string closed = "127.0.0.1," + std::to_string(pg.port() == 65535 ? 1 : pg.port() + 1);
+  struct Case {
+    const char* what;
+    DBRecordTexts record;
+    int code;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"right password", {"PG", here, "postgres", "tav", LocalPostgres::kPassword}, kExitOk, "connected; SELECT 1 returned 1 in "},
+      {"wrong password", {"PG", here, "postgres", "tav", "nope"}, kExitFindings, "password authentication failed"},
+      {"password that adds an attribute", {"PG", here, "postgres", "tav", "x};UID={tav"}, kExitFindings, "password authentication failed"},
+      {"wrong database", {"PG", here, "nosuchdb", "tav", LocalPostgres::kPassword}, kExitFindings, "nosuchdb"},
+      {"closed port", {"PG", closed, "postgres", "tav", LocalPostgres::kPassword}, kExitFindings, "cannot connect"},
+  };
+  for (const Case& c : cases) {
+    Write(ImageBuilder().Record(2, c.record));
+    const auto start = std::time(nullptr);
+    Result r = Run({"test-db", file_, "--record", "2", "--timeout", "5"});
+    EXPECT_LE(std::time(nullptr) - start, 8) << c.what;
+    EXPECT_EQ(r.code, c.code) << c.what << ": " << r.out << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << ": " << r.out << r.err;
+    EXPECT_EQ((r.out + r.err).find(c.record.password), std::string::npos) << c.what << ": the password was printed";
+  }
+}
+#endif
 
 // ---- text conversion ----
 

@@ -45,6 +45,10 @@ std::string DriverForKind(std::string_view kind) {
 }
 
 std::string BracedValue(std::string_view value) {
+  // Some drivers (PostgreSQL's) take braces off only where a value needs them; a value that
+  // holds none of these characters cannot end its attribute and goes in bare.
+  const bool plain = value.find_first_of(";{}=+[](),?*!@ \t") == std::string_view::npos;
+  if (plain) return std::string(value);
   std::string out = "{";
   for (char c : value) {
     out += c;
@@ -63,7 +67,12 @@ std::string ConnectionString(const DbTarget& t) {
     server.resize(comma);
   }
   std::string s = "DRIVER=" + BracedValue(t.driver) + ";SERVER=" + BracedValue(server) + ";";
-  if (!port.empty()) s += "PORT=" + BracedValue(port) + ";";
+  // Some drivers take a port only bare; digits alone cannot end an attribute.
+  if (!port.empty()) {
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
+      throw ToolError("the port in the server \"" + t.server + "\" is not a number");
+    s += "PORT=" + port + ";";
+  }
   return s + "DATABASE=" + BracedValue(t.database) + ";UID=" + BracedValue(t.login) + ";PWD=" +
          BracedValue(t.password) + ";";
 }

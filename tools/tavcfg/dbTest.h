@@ -24,7 +24,8 @@ std::string BracedValue(std::string_view value);
 
 // DRIVER, SERVER, DATABASE, UID and PWD, every value braced. Except for SQL Server drivers,
 // which take "host,port" as the server themselves, a server "host,port" is given as SERVER
-// and PORT. Throws ToolError for a value holding a zero byte.
+// and PORT (bare: digits only). Throws ToolError for a value holding a zero byte or a port
+// that is not a number.
 std::string ConnectionString(const DbTarget& target);
 
 struct DbTestResult {
