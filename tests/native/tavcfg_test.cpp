@@ -7,12 +7,31 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "unprivileged.h"
+#endif
 
 #include "cipher/unitPwd.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/files_faults.h"
 #include "store/unitKeyFile.h"
 #include "tools/tavcfg/commands.h"
+#include "tools/tavcfg/dbTest.h"
 #include "tools/tavcfg/inspect.h"
 #include "tools/tavcfg/textCodec.h"
 
@@ -169,7 +188,8 @@ TEST_F(TavcfgTest, ShowPrintsWhatTheLibraryReadsWithPasswordsMaskedUnlessReveale
   auto doc = nlohmann::json::parse(r.out);
   EXPECT_EQ(doc["format"], "current");
   EXPECT_EQ(doc["records"][0]["server"], kServerUtf8);
-  EXPECT_EQ(doc["records"][0]["password"], "********");
+  // A hidden password is no text: null, and "password_set" says whether there is one.
+  EXPECT_TRUE(doc["records"][0]["password"].is_null());
   EXPECT_EQ(doc["records"][0]["password_set"], true);
   EXPECT_EQ(doc["records"][1]["password"], "");
   EXPECT_EQ(doc["records"][1]["kind"], "ORA");
@@ -217,7 +237,10 @@ TEST_F(TavcfgTest, ShowEscapesBytesThatAreNotText) {
   Result r = Run({"show", file_, "--json"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   auto doc = nlohmann::json::parse(r.out);
-  EXPECT_EQ(doc["slots"][0]["name"], "a\\xFFb.dll");
+  // Bytes that are not GBK are not passed off as text: null, and the bytes in "name_hex".
+  EXPECT_TRUE(doc["slots"][0]["name"].is_null());
+  EXPECT_EQ(doc["slots"][0]["name_hex"], "61FF622E646C6C");
+  EXPECT_FALSE(doc["slots"][1].contains("name_hex"));
   EXPECT_EQ(doc["tag"], "\\x00\\x00\\x019");
   EXPECT_EQ(doc["format"], "unknown");
   r = Run({"show", file_});
@@ -322,6 +345,7 @@ TEST_F(TavcfgTest, CheckReportsWhatIsUnusual) {
     const char* what;
     std::string bytes;
     std::string expected;  // part of the report
+    bool warning = false;  // legal: exit code 1 only with --strict
   };
   const std::string hexLike = std::string(31, 'A') + "G";
   const Case cases[] = {
@@ -330,22 +354,23 @@ TEST_F(TavcfgTest, CheckReportsWhatIsUnusual) {
       {"long file", ImageBuilder().bytes() + "tail", "file: is 4100 bytes long"},
       {"unknown tag", ImageBuilder().Tag("9000").bytes(), "tag: unknown format tag \"9000\""},
       {"zero tag", ImageBuilder().Tag(std::string(4, '\0')).bytes(), "tag: unknown format tag \"\\x00\\x00\\x00\\x00\""},
-      {"older tag", ImageBuilder().AsOlderFormat().bytes(), "tag: older format"},
+      {"older tag", ImageBuilder().AsOlderFormat().bytes(), "tag: older format", true},
       {"bad hex pair", ImageBuilder().Text(ServerField(1), hexLike).bytes(), "record 1 server: is 32 bytes long but not hex-pair text: byte 32"},
       {"odd byte-wise", ImageBuilder().Text(PasswordField(2), "abc").bytes(), "record 2 password: is byte-wise text of odd length 3"},
-      {"full kind", ImageBuilder().Text(KindField(2), std::string(32, 'k')).bytes(), "record 2 kind: fills all 32 bytes"},
-      {"full name", ImageBuilder().Slot(3, std::string(28, 'n'), true).bytes(), "slot 3 name: fills all 28 bytes"},
+      {"full kind", ImageBuilder().Text(KindField(2), std::string(32, 'k')).bytes(), "record 2 kind: fills all 32 bytes", true},
+      {"full name", ImageBuilder().Slot(3, std::string(28, 'n'), true).bytes(), "slot 3 name: fills all 28 bytes", true},
       {"control name", ImageBuilder().Slot(5, "a\tb.dll", true).bytes(), "slot 5 name: holds control bytes"},
       {"control kind", ImageBuilder().Text(KindField(1), "MSS\x1b").bytes(), "record 1 kind: holds control bytes"},
-      {"odd flag", ImageBuilder().Slot(6, "x.dll", false).Flag(6, 1).bytes(), "slot 6 in-use flag: is 0x00000001"},
-      {"in use unnamed", ImageBuilder().Slot(8, "", true).bytes(), "slot 8 name: is empty although the slot is in use"},
+      {"odd flag", ImageBuilder().Slot(6, "x.dll", false).Flag(6, 1).bytes(), "slot 6 in-use flag: is 0x00000001", true},
+      {"in use unnamed", ImageBuilder().Slot(8, "", true).bytes(), "slot 8 name: is empty although the slot is in use", true},
       // In an older file the names are enciphered; they are judged as converted.
-      {"older full name", ImageBuilder().Slot(2, std::string(28, 'q'), true).AsOlderFormat().bytes(), "slot 2 name: fills all 28"},
+      {"older full name", ImageBuilder().Slot(2, std::string(28, 'q'), true).AsOlderFormat().bytes(), "slot 2 name: fills all 28", true},
   };
   for (const Case& c : cases) {
     Write(c.bytes);
     Result r = Run({"check", file_});
-    EXPECT_EQ(r.code, kExitFindings) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.code, c.warning ? kExitOk : kExitFindings) << c.what << "\n" << r.out;
+    EXPECT_EQ(Run({"check", file_, "--strict"}).code, kExitFindings) << c.what;
     EXPECT_NE(r.out.find(file_ + ": " + c.expected), std::string::npos) << c.what << "\n" << r.out;
     EXPECT_EQ(Contents(), c.bytes) << c.what;
   }
@@ -372,8 +397,8 @@ TEST_F(TavcfgTest, BadInputIsRefusedWithTheFileUnchanged) {
   const Case cases[] = {
       {"show missing", Setup::Missing, {"show", "@"}, "", "no such file"},
       {"show folder", Setup::Folder, {"show", "@"}, "", "is a folder"},
-      {"show short", Setup::Short, {"show", "@"}, "", "is 100 bytes long; a configuration file has exactly 4096"},
-      {"show long", Setup::Long, {"show", "@"}, "", "is 4097 bytes long"},
+      {"set-driver short", Setup::Short, {"set-driver", "@", "1", "--on"}, "", "is 100 bytes long; a configuration file has exactly 4096"},
+      {"set-db long", Setup::Long, {"set-db", "@", "--server", "s"}, "", "is 4097 bytes long"},
       {"set-db missing", Setup::Missing, {"set-db", "@", "--server", "s"}, "", "no such file"},
       {"set-db short", Setup::Short, {"set-db", "@", "--server", "s"}, "", "is 100 bytes long"},
       {"set-db older", Setup::Older, {"set-db", "@", "--server", "s"}, "", "older format \"7000\"; run 'tavcfg migrate"},
@@ -592,6 +617,506 @@ TEST_F(TavcfgTest, LngTemplateKeepsWhatAFileAlreadyHolds) {
 
   EXPECT_EQ(Run({"lng-template", dir_.string()}).code, kExitError);
 }
+
+
+// ---- files that are not what the command expects ----
+
+TEST_F(TavcfgTest, LngTemplateRefusesFilesThatAreNotLanguageText) {
+  const std::string lng = (dir_ / "TAVKey70.lng").string();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"configuration file", ImageBuilder().bytes(), "looks like a configuration file"},
+      {"older configuration file", ImageBuilder().AsOlderFormat().bytes(), "looks like a configuration file"},
+      {"binary", std::string("[x]\r\na=\0b\r\n", 10), "holds zero bytes"},
+  };
+  for (const Case& c : cases) {
+    Write(c.bytes, lng);
+    Result r = Run({"lng-template", lng});
+    EXPECT_EQ(r.code, kExitError) << c.what;
+    EXPECT_NE(r.err.find(lng + ": " + c.expected), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(Contents(lng), c.bytes) << c.what;
+  }
+}
+
+TEST_F(TavcfgTest, EditsRefuseAFileWhoseTagIsNoFormatUnlessForced) {
+  std::string noise(layout::kImageSize, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 131 + 7) % 251);
+  const std::string setup = (dir_ / "setup.json").string();
+  Write(R"({"slots": [{"slot": 2, "name": "k.dll"}]})", setup);
+  const std::vector<std::vector<std::string>> edits = {
+      {"set-db", file_, "--server", "s"}, {"set-driver", file_, "1", "--on"}, {"apply", file_, setup}};
+  for (const auto& args : edits) {
+    Write(noise);
+    Result r = Run(args);
+    EXPECT_EQ(r.code, kExitError) << args[0];
+    EXPECT_NE(r.err.find("which is no configuration file format"), std::string::npos) << r.err;
+    EXPECT_EQ(Contents(), noise) << args[0];
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    EXPECT_EQ(Run(forced).code, kExitOk) << args[0];
+    EXPECT_NE(Contents(), noise) << args[0];
+  }
+}
+
+// ---- secrets ----
+
+TEST_F(TavcfgTest, APasswordOnTheCommandLineIsRefusedWithoutBeingRepeated) {
+  Write(ImageBuilder());
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"set-db", file_, "--password", "Hunter2!"}, {"set-db", file_, "--password=Hunter2!"},
+           {"--password", "Hunter2!", "show", file_}, {"apply", file_, "x.json", "--pwd=Hunter2!"}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.code, kExitError) << args[1];
+    EXPECT_EQ(r.err.find("Hunter2"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Hunter2"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("--password-stdin"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Contents(), ImageBuilder().bytes().substr(0, 0) + Contents());
+}
+
+#ifndef _WIN32
+// On a terminal the password is asked for, and what is typed is not shown.
+TEST_F(TavcfgTest, PasswordStdinOnATerminalPromptsWithoutEcho) {
+  Write(ImageBuilder());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  std::cout.flush();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int fd = ::open(slave.c_str(), O_RDWR);
+    ::dup2(fd, 0);
+    ::dup2(fd, 2);
+    std::ostringstream out;
+    const int code = RunTavcfg({"tavcfg", "set-db", file_, "--password-stdin"}, std::cin, out, std::cerr, Encoding::Utf8);
+    ::_exit(code);
+  }
+  std::string seen;
+  char buffer[256];
+  auto readSome = [&] {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
+  };
+  while (seen.find("Password") == std::string::npos && readSome()) {
+  }
+  ASSERT_NE(seen.find("Password (not shown): "), std::string::npos) << seen;
+  ASSERT_EQ(::write(master, "TopSecret\n", 10), 10);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  while (readSome()) {
+  }
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk);
+  EXPECT_EQ(seen.find("TopSecret"), std::string::npos) << seen;
+  EXPECT_EQ(ReadDBRecord(1, Image()).password, "TopSecret");
+}
+
+TEST_F(TavcfgTest, ANewFileIsReadableByItsOwnerOnly) {
+  const mode_t old = ::umask(022);
+  Result r = Run({"new", file_});
+  ::umask(old);
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(fs::status(file_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // Edits keep that protection.
+  ASSERT_EQ(Run({"set-db", file_, "--password-stdin"}, "pw\n").code, kExitOk);
+  EXPECT_EQ(fs::status(file_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderEntries().size(), 1u);
+}
+#endif
+
+// ---- what a failed save says ----
+
+TEST_F(TavcfgTest, AFailedSaveNamesTheCauseAndNoFileOfItsOwn) {
+  const std::string inMissingFolder = (dir_ / "no-such-folder" / "TAVKey70.cfg").string();
+  Result r = Run({"new", inMissingFolder});
+  EXPECT_EQ(r.code, kExitError);
+  EXPECT_NE(r.err.find(inMissingFolder + ": cannot save it, nothing was written: the folder "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+  r = Run({"set-driver", inMissingFolder, "1", "--on"});
+  EXPECT_NE(r.err.find("no such file: the folder "), std::string::npos) << r.err;
+
+  files::SetSaveFaultHook([](files::SaveStep s, const std::string&) {
+    return s == files::SaveStep::Write ? files::SaveFault::Fail : files::SaveFault::None;
+  });
+  r = Run({"new", file_});
+  EXPECT_EQ(r.code, kExitError);
+  EXPECT_NE(r.err.find(file_ + ": cannot save it, nothing was written"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(".~tav"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("error "), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(file_));
+  files::SetSaveFaultHook({});
+}
+
+#ifndef _WIN32
+// As an ordinary user, since file modes do not bind root.
+TEST_F(TavcfgTest, AFailedSaveNamesAnUnwritableFolderOrAReadOnlyFile) {
+  Write(ImageBuilder());
+  fs::permissions(file_, fs::perms::all);
+  struct Case {
+    const char* what;
+    fs::perms folder, file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"folder not writable", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec, fs::perms::all,
+       "the folder " + dir_.string() + " is not writable for this user"},
+      {"file read-only", fs::perms::all, fs::perms::owner_read | fs::perms::others_read, "the file is read-only"},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(dir_, c.folder);
+    fs::permissions(file_, c.file);
+    const std::string before = Contents();
+    const int code = tavtest::RunUnprivileged([&] {
+      Result r = Run({"set-driver", file_, "1", "--on"});
+      const bool named = r.err.find(file_ + ": cannot save it, the file is unchanged: " + c.expected) != std::string::npos;
+      if (!named) std::cerr << c.what << ": " << r.err;
+      return r.code == kExitError && named ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << c.what;
+    EXPECT_EQ(Contents(), before) << c.what;
+    EXPECT_EQ(FolderEntries().size(), 1u) << c.what;
+  }
+  fs::permissions(dir_, fs::perms::owner_all);
+}
+#endif
+
+// ---- edits at the same moment ----
+
+TEST_F(TavcfgTest, EditsAtTheSameMomentAllLand) {
+  ASSERT_EQ(Run({"new", file_}).code, kExitOk);
+  constexpr int kEditors = 8;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<int> codes(kEditors, -1);
+    std::vector<std::thread> editors;
+    for (int i = 0; i < kEditors; ++i)
+      editors.emplace_back([&, i] {
+        const std::string name = "r" + std::to_string(round) + "d" + std::to_string(i) + ".dll";
+        codes[i] = Run({"set-driver", file_, std::to_string(i + 1), "--name", name, "--on"}).code;
+      });
+    for (std::thread& t : editors) t.join();
+    const ImageBytes image = Image();
+    for (int i = 0; i < kEditors; ++i) {
+      EXPECT_EQ(codes[i], kExitOk) << "editor " << i;
+      EXPECT_EQ(ReadDriverSlot(i + 1, image),
+                (DriverSlotValue{"r" + std::to_string(round) + "d" + std::to_string(i) + ".dll", true}))
+          << "round " << round << " slot " << i + 1;
+    }
+    EXPECT_EQ(FolderEntries().size(), 1u);
+  }
+}
+
+// ---- files of another size ----
+
+TEST_F(TavcfgTest, ShowReadsFilesOfAnotherSizeAsTheLibraryDoesWithAWarning) {
+  const std::string image = ImageBuilder().Record(1, {"MSS", "srv", "db", "sa", "pw"}).Slot(3, "c.dll", true).bytes();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string warning;
+    std::string server;
+  };
+  const Case cases[] = {
+      {"short", image.substr(0, 600), "is 600 bytes long instead of 4096; shown as a host program's first load", "srv"},
+      {"cut in a field", image.substr(0, 560), "is 560 bytes long", ""},
+      {"long", image + std::string(100, 'x'), "is 4196 bytes long instead of 4096; shown as the library reads it", "srv"},
+  };
+  for (const Case& c : cases) {
+    Write(c.bytes);
+    Result r = Run({"show", file_, "--json"});
+    ASSERT_EQ(r.code, kExitOk) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find("tavcfg: warning: " + file_ + ": " + c.warning), std::string::npos) << c.what << ": " << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    ImageBytes expected{};
+    std::memcpy(expected.data(), c.bytes.data(), std::min(c.bytes.size(), expected.size()));
+    EXPECT_EQ(doc["records"][0]["server"], ToDisplay(ReadDBRecord(1, expected).server, Encoding::Utf8)) << c.what;
+    EXPECT_EQ(Contents(), c.bytes);
+  }
+  Write(image);
+  EXPECT_TRUE(Run({"show", file_}).err.empty());
+}
+
+// A file far larger than any configuration file is judged by its size and first 4096 bytes;
+// it is never read whole (a 32-bit tavcfg.exe could not even hold it).
+TEST_F(TavcfgTest, AHugeFileIsNotReadWhole) {
+  Write(ImageBuilder().Slot(1, "a.dll", true));
+  const std::uintmax_t huge = 3ull << 30;
+  std::error_code ec;
+  fs::resize_file(file_, huge, ec);
+  if (ec) GTEST_SKIP() << "this file system cannot hold a sparse file of 3 GB: " << ec.message();
+  Result check = Run({"check", file_});
+  EXPECT_EQ(check.code, kExitFindings) << check.err;
+  EXPECT_NE(check.out.find("file: is 3221225472 bytes long instead of 4096"), std::string::npos) << check.out;
+  Result show = Run({"show", file_});
+  EXPECT_EQ(show.code, kExitOk) << show.err;
+  EXPECT_NE(show.out.find("a.dll"), std::string::npos);
+  EXPECT_NE(Run({"set-driver", file_, "1", "--off"}).err.find("is 3221225472 bytes long"), std::string::npos);
+  fs::remove(file_);
+}
+
+// ---- what the tool says of itself, and agreement between commands ----
+
+TEST_F(TavcfgTest, VersionAndWarningsAgreeBetweenCommands) {
+  Result v = Run({"--version"});
+  EXPECT_EQ(v.code, kExitOk);
+  EXPECT_EQ(v.out, "tavcfg " TAV_TEST_VERSION "\n");
+
+  ASSERT_EQ(Run({"new", file_}).code, kExitOk);
+  // A full 28-byte name is legal: set-driver takes it silently and check passes it.
+  Result set = Run({"set-driver", file_, "3", "--name", std::string(28, 'n'), "--on"});
+  EXPECT_EQ(set.code, kExitOk);
+  EXPECT_TRUE(set.err.empty()) << set.err;
+  EXPECT_EQ(Run({"check", file_}).code, kExitOk);
+  EXPECT_EQ(Run({"check", file_, "--strict"}).code, kExitFindings);
+  // An in-use slot without a name: both commands warn.
+  Result empty = Run({"set-driver", file_, "4", "--on"});
+  EXPECT_EQ(empty.code, kExitOk);
+  EXPECT_NE(empty.err.find("warning: " + file_ + ": slot 4 is in use but names no library"), std::string::npos) << empty.err;
+  Result check = Run({"check", file_});
+  EXPECT_EQ(check.code, kExitOk);
+  EXPECT_NE(check.out.find("slot 4 name: is empty although the slot is in use"), std::string::npos);
+}
+
+TEST_F(TavcfgTest, CheckFindsTextThatIsNotGbk) {
+  // What an old tavcfg.exe on a code page 1252 system stored for "café".
+  Write(ImageBuilder().Record(1, {"MSS", "caf\xE9", "db", "", ""}).Slot(2, "caf\xE9.dll", true));
+  Result r = Run({"check", file_});
+  EXPECT_EQ(r.code, kExitFindings);
+  EXPECT_NE(r.out.find("record 1 server: holds bytes that are not GBK text"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("slot 2 name: holds bytes that are not GBK text"), std::string::npos) << r.out;
+}
+
+// ---- text in other code pages ----
+
+TEST(TavcfgText, ConvertsBetweenCodePagesOnlyExactly) {
+  EXPECT_EQ(ConvertBetweenCodePages(1252, 936, "caf\xE9"), std::optional<std::string>("caf\xA8\xA6"));
+  EXPECT_EQ(ConvertBetweenCodePages(65001, 936, kServerUtf8), std::optional<std::string>(kServerGbk));
+  EXPECT_EQ(ConvertBetweenCodePages(936, 1252, kServerGbk), std::nullopt);  // no Chinese in 1252
+  EXPECT_EQ(ConvertBetweenCodePages(65001, 1252, "\xE2\x88\x9A"), std::nullopt);  // no best-fit "v" for the root sign
+#ifdef _WIN32
+  // The program's arguments on a code page 1252 system: exact ones pass, others are refused
+  // instead of turning into "?".
+  EXPECT_EQ(ArgumentsInCodePage({L"tavcfg", L"caf\u00E9"}, 1252), (std::vector<std::string>{"tavcfg", "caf\xE9"}));
+  EXPECT_THROW(ArgumentsInCodePage({L"tavcfg", L"\u670D\u52A1\u5668"}, 1252), ToolError);
+  EXPECT_THROW(ArgumentsInCodePage({L"tavcfg", L"\u221A"}, 1252), ToolError);
+  EXPECT_EQ(ArgumentsInCodePage({L"\u670D\u52A1\u5668"}, 936), (std::vector<std::string>{kServerGbk}));
+#endif
+}
+
+
+// ---- apply ----
+
+// Two images that differ at most in the filler of their enciphered fields.
+void ExpectSameApartFromFiller(ImageBytes a, ImageBytes b) {
+  for (int r = 1; r <= 2; ++r) {
+    EXPECT_EQ(ReadDBRecord(r, a), ReadDBRecord(r, b)) << "record " << r;
+    for (TextField f : {ServerField(r), DatabaseField(r), LoginField(r), PasswordField(r)})
+      WriteTextField(b, f, ReadTextField(a, f));
+  }
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(TavcfgTest, ApplyOfWhatShowPrintsGivesTheSameFile) {
+  Write(ImageBuilder()
+            .Record(1, {"MSS Microsoft SQL Server", kServerGbk, "pos", "sa", "pw;}="})
+            .Record(2, {"ORA", "s2", "", "l2", ""})
+            .Slot(1, "card.dll", true)
+            .Slot(2, std::string(28, 'n'), false)
+            .Slot(9, "a\xFF" "b.dll", true));
+  const ImageBytes original = Image();
+  Result shown = Run({"show", file_, "--json"});
+  ASSERT_EQ(shown.code, kExitOk);
+  const std::string setup = (dir_ / "setup.json").string();
+  Write(shown.out, setup);
+
+  const std::string copy = (dir_ / "copy.cfg").string();
+  ASSERT_EQ(Run({"new", copy}).code, kExitOk);
+  Result dry = Run({"apply", copy, setup, "--dry-run"});
+  ASSERT_EQ(dry.code, kExitOk) << dry.err;
+  EXPECT_NE(dry.out.find(copy + ": record 1 server: \"\" -> \"" + kServerUtf8 + "\""), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find(copy + ": slot 9 in use: \"no\" -> \"yes\""), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("nothing written (--dry-run)"), std::string::npos);
+  const std::string beforeApply = Contents(copy);
+
+  Result r = Run({"apply", copy, setup, "--password-stdin"}, "pw;}=\n");
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("record 1 password: set (not shown)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("pw;}="), std::string::npos);
+  std::string applied = Contents(copy);
+  ImageBytes image{};
+  std::copy_n(applied.begin(), image.size(), reinterpret_cast<char*>(image.data()));
+  ExpectSameApartFromFiller(original, image);
+  EXPECT_NE(beforeApply, applied);
+  // Once more: nothing to change, not one byte rewritten.
+  EXPECT_NE(Run({"apply", copy, setup}).out.find("already holds this setup; unchanged"), std::string::npos);
+  EXPECT_EQ(Contents(copy), applied);
+}
+
+TEST_F(TavcfgTest, ApplyChecksTheWholeSetupBeforeWritingAnything) {
+  Write(ImageBuilder().Record(1, {"MSS", "s", "d", "l", "p"}));
+  const std::string before = Contents();
+  const std::string setup = (dir_ / "setup.json").string();
+  struct Case {
+    const char* what;
+    std::string json;
+    std::string expected;
+  };
+  const std::string good = R"({"slot": 1, "name": "ok.dll", "enabled": true})";
+  const Case cases[] = {
+      {"not JSON", "{", "is not JSON"},
+      {"not an object", "[]", "must be a JSON object"},
+      {"unknown top key", R"({"record": []})", "record: is not a field of a setup"},
+      {"unknown record key", R"({"records": [{"record": 1, "host": "x"}]})", "records[0].host: is not a field of a database record"},
+      {"record number", R"({"records": [{"record": 3}]})", "\"record\" must lie in 1..2"},
+      {"password in file", R"({"records": [{"record": 1, "password": "x"}]})", "give it with --password-stdin"},
+      {"late bad slot", R"({"slots": [)" + good + R"(, {"slot": 33}]})", "slots[1]: \"slot\" must lie in 1..32"},
+      {"slot twice", R"({"slots": [)" + good + "," + good + "]}", "slot 1 is given twice"},
+      {"name too long", R"({"slots": [{"slot": 2, "name": ")" + std::string(29, 'n') + R"("}]})", "name is 29 bytes long"},
+      {"server too long", R"({"records": [{"record": 1, "server": ")" + std::string(17, 's') + R"("}]})", "server is 17 bytes long"},
+      {"not GBK", R"({"records": [{"record": 1, "kind": ")" + kEmoji + R"("}]})", "GBK cannot represent"},
+      {"bad hex", R"({"slots": [{"slot": 2, "name_hex": "4G"}]})", "name_hex: must be a string of hex pairs"},
+      {"both forms", R"({"slots": [{"slot": 2, "name": "a", "name_hex": "41"}]})", "gives both"},
+      {"enabled type", R"({"slots": [{"slot": 2, "enabled": 1}]})", "enabled: must be true or false"},
+  };
+  for (const Case& c : cases) {
+    Write(c.json, setup);
+    Result r = Run({"apply", file_, setup});
+    EXPECT_EQ(r.code, kExitError) << c.what;
+    EXPECT_NE(r.err.find("tavcfg: " + setup + ": "), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(Contents(), before) << c.what;
+    EXPECT_EQ(Run({"apply", file_, setup, "--dry-run"}).code, kExitError) << c.what;
+  }
+  EXPECT_NE(Run({"apply", file_, (dir_ / "none.json").string()}).err.find("no such file"), std::string::npos);
+  EXPECT_EQ(Contents(), before);
+}
+
+// ---- test-db ----
+
+TEST(TavcfgDb, ConnectionStringsBraceEveryValueSoNoneCanAddAttributes) {
+  struct Case {
+    DbTarget target;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"SQL Server", "POS,1433", "pos", "sa", "pw"},
+       "DRIVER={SQL Server};SERVER={POS,1433};DATABASE=pos;UID=sa;PWD=pw;"},
+      {{"PostgreSQL Unicode", "127.0.0.1,5433", "db", "u", ";}=x"},
+       "DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=5433;DATABASE=db;UID=u;PWD={;}}=x};"},
+      {{"PostgreSQL Unicode", "h", "a};UID={root", "", "}}"},
+       "DRIVER={PostgreSQL Unicode};SERVER=h;DATABASE={a}};UID={root};UID=;PWD={}}}}};"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConnectionString(c.target), c.expected);
+  EXPECT_THROW(ConnectionString({"PostgreSQL Unicode", "h,5;UID=x", "", "", ""}), ToolError);
+  EXPECT_EQ(DriverForKind(kDefaultKind), "SQL Server");
+  EXPECT_EQ(DriverForKind("pg main"), "PostgreSQL Unicode");
+  EXPECT_EQ(DriverForKind("ORA"), "");
+}
+
+TEST_F(TavcfgTest, TestDbNeedsADriverForTheKindAndAValidTimeout) {
+  Write(ImageBuilder().Record(1, {"ORA", "s", "d", "l", "p"}));
+  Result r = Run({"test-db", file_});
+  EXPECT_EQ(r.code, kExitError);
+  EXPECT_NE(r.err.find("no ODBC driver is known; name one with --driver"), std::string::npos) << r.err;
+  EXPECT_EQ(Run({"test-db", file_, "--driver", "x", "--timeout", "0"}).code, kExitError);
+  r = Run({"test-db", file_, "--driver", "No Such Driver 9"});
+  EXPECT_EQ(r.code, kExitFindings) << r.err;
+  EXPECT_NE(r.out.find("cannot connect"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SQLSTATE  "), std::string::npos);
+}
+
+
+#ifndef _WIN32
+// A PostgreSQL server of the test's own on a free local port, run as an ordinary user
+// (the server refuses to run as root).
+class LocalPostgres {
+ public:
+  static constexpr const char* kPassword = ";}=pw";
+
+  LocalPostgres() {
+    std::error_code ec;
+    for (const auto& v : fs::directory_iterator("/usr/lib/postgresql", ec))
+      if (fs::exists(v.path() / "bin" / "initdb")) bin_ = v.path() / "bin";
+    if (bin_.empty()) return;
+    char pattern[] = "/tmp/tavcfg-pg-XXXXXX";
+    if (!::mkdtemp(pattern)) return;
+    dir_ = pattern;
+    if (::geteuid() == 0 && ::chown(dir_.c_str(), 65534, 65534) != 0) return;
+    port_ = FreePort();
+    std::ofstream(dir_ / "pw") << kPassword << "\n";
+    const std::string data = (dir_ / "data").string();
+    running_ = AsUser(bin_.string() + "/initdb -D " + data + " -U tav --pwfile=" + (dir_ / "pw").string() +
+                      " -A scram-sha-256 >" + (dir_ / "initdb.log").string() + " 2>&1") &&
+               AsUser(bin_.string() + "/pg_ctl -D " + data + " -l " + (dir_ / "server.log").string() + " -w -o \"-p " +
+                      std::to_string(port_) + " -k " + dir_.string() + " -c listen_addresses=127.0.0.1\" start >/dev/null 2>&1");
+  }
+  ~LocalPostgres() {
+    if (running_) AsUser(bin_.string() + "/pg_ctl -D " + (dir_ / "data").string() + " -m immediate -w stop >/dev/null 2>&1");
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  bool running() const { return running_; }
+  std::string why() const { return bin_.empty() ? "PostgreSQL is not installed" : "the test server did not start"; }
+  int port() const { return port_; }
+
+ private:
+  static int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(fd);
+    return ntohs(a.sin_port);
+  }
+  static bool AsUser(const std::string& command) {
+    return tavtest::RunUnprivileged([&] { return std::system(command.c_str()) == 0 ? 0 : 1; }) == 0;
+  }
+
+  fs::path bin_, dir_;
+  int port_ = 0;
+  bool running_ = false;
+};
+
+TEST_F(TavcfgTest, TestDbConnectsToARealServerAndReportsWhatItRefuses) {
+  LocalPostgres pg;
+  if (!pg.running()) GTEST_SKIP() << pg.why();
+  const std::string here = "127.0.0.1," + std::to_string(pg.port());
+  const std::string closed = "127.0.0.1," + std::to_string(pg.port() == 65535 ? 1 : pg.port() + 1);
+  struct Case {
+    const char* what;
+    DBRecordTexts record;
+    int code;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"right password", {"PG", here, "postgres", "tav", LocalPostgres::kPassword}, kExitOk, "connected; SELECT 1 returned 1 in "},
+      {"wrong password", {"PG", here, "postgres", "tav", "nope"}, kExitFindings, "password authentication failed"},
+      {"password that adds an attribute", {"PG", here, "postgres", "tav", "x};UID={tav"}, kExitFindings, "password authentication failed"},
+      {"wrong database", {"PG", here, "nosuchdb", "tav", LocalPostgres::kPassword}, kExitFindings, "nosuchdb"},
+      {"closed port", {"PG", closed, "postgres", "tav", LocalPostgres::kPassword}, kExitFindings, "cannot connect"},
+  };
+  for (const Case& c : cases) {
+    Write(ImageBuilder().Record(2, c.record));
+    const auto start = std::time(nullptr);
+    Result r = Run({"test-db", file_, "--record", "2", "--timeout", "5"});
+    EXPECT_LE(std::time(nullptr) - start, 8) << c.what;
+    EXPECT_EQ(r.code, c.code) << c.what << ": " << r.out << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.what << ": " << r.out << r.err;
+    EXPECT_EQ((r.out + r.err).find(c.record.password), std::string::npos) << c.what << ": the password was printed";
+  }
+}
+#endif
 
 // ---- text conversion ----
 

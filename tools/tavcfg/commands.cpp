@@ -6,16 +6,22 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <functional>
 #include <iomanip>
+#include <iostream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 
 #include "cipher/unitPwd.h"
 #include "store/unitKeyFile.h"
+#include "tools/tavcfg/apply.h"
 #include "tools/tavcfg/configFile.h"
+#include "tools/tavcfg/dbTest.h"
 #include "tools/tavcfg/inspect.h"
 #include "tools/tavcfg/lngTemplate.h"
+#include "tools/tavcfg/system.h"
 
 namespace tav::tool {
 
@@ -25,6 +31,7 @@ using namespace layout;
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kMask = "********";
+constexpr const char* kVersion = "tavcfg " TAV_VERSION;
 // The hex-pair form carries at most 16 bytes of a value.
 constexpr std::size_t kCredentialLimit = 16;
 
@@ -33,6 +40,7 @@ struct Context {
   std::ostream& out;
   std::ostream& err;
   Encoding encoding;
+  bool terminalInput;  // standard input is the user's terminal: secrets are asked for without echo
 };
 
 // ---- Values typed in ----
@@ -52,16 +60,9 @@ int ParseIndex(const std::string& text, int last, const std::string& file, const
   return value;
 }
 
-// A value for the file: converted to GBK, no control bytes, at most `limit` bytes.
 std::string StorableValue(const Context& ctx, const std::string& typed, std::size_t limit, const std::string& file,
                           const std::string& what) {
-  const std::string stored = FromInput(typed, ctx.encoding, file + ": " + what);
-  if (std::any_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-    throw ToolError(file + ": " + what + " holds control characters, which the file is not meant to hold");
-  if (stored.size() > limit)
-    throw ToolError(file + ": " + what + " is " + std::to_string(stored.size()) + " bytes long in GBK; the file holds at most " +
-                    std::to_string(limit) + " (nothing was written)");
-  return stored;
+  return StorableValue(typed, ctx.encoding, limit, file + ": " + what);
 }
 
 // One line of standard input, without its line break.
@@ -78,12 +79,25 @@ std::string RequireInputLine(const Context& ctx, const std::string& what) {
   return line;
 }
 
-// A file that the record and slot commands may edit in place.
-ImageBytes ReadEditableFile(const std::string& file) {
-  ImageBytes image = ReadConfigFile(file);
+// A password: asked for without echo on a terminal, one line of a pipe otherwise.
+std::string RequireSecretLine(const Context& ctx, const std::string& what) {
+  if (!ctx.terminalInput) return RequireInputLine(ctx, what);
+  auto line = sys::ReadHiddenLine("Password (not shown): ");
+  if (!line) throw ToolError(what + ": none typed");
+  return *line;
+}
+
+// An image that the record and slot commands may edit: one of the current format, or, with
+// --force, one whose tag is no format at all (random bytes of the right size are not taken
+// for settings by mistake).
+void RequireEditable(const std::string& file, const ImageBytes& image, bool force) {
   if (IsOlderFormat(image))
     throw ToolError(file + ": is in the older format \"7000\"; run 'tavcfg migrate " + file + "' first");
-  return image;
+  const ConfigView view = ViewConfig(image);
+  if (view.format == FormatKind::Unknown && !force)
+    throw ToolError(file + ": has the tag \"" + PrintableTag(view.tag) +
+                    "\", which is no configuration file format; the file is unchanged (run 'tavcfg check " + file +
+                    "', and give --force to edit it anyway)");
 }
 
 // ---- Output ----
@@ -102,6 +116,17 @@ std::string FormatName(FormatKind kind) {
 // A set password shows as the mask, an empty one as nothing, so that scripts can tell them apart.
 std::string MaskedPassword(const std::string& password) {
   return password.empty() ? std::string() : std::string(kMask);
+}
+
+// A text for JSON: UTF-8 when the bytes are GBK text; otherwise null, with the bytes as hex
+// pairs in "<key>_hex", so that no escaped text is ever taken for the real thing.
+void PutText(Json& obj, const std::string& key, std::string_view stored) {
+  if (IsValidGbk(stored)) {
+    obj[key] = ToDisplay(stored, Encoding::Utf8);
+  } else {
+    obj[key] = nullptr;
+    obj[key + "_hex"] = HexBytes(stored);
+  }
 }
 
 void ShowAsText(const Context& ctx, const std::string& file, const ConfigView& v, bool reveal) {
@@ -139,13 +164,17 @@ void ShowAsJson(const Context& ctx, const std::string& file, const ConfigView& v
   Json records = Json::array();
   for (int r = 1; r <= kDBRecordCount; ++r) {
     const DBRecordTexts& rec = v.records[r - 1];
-    records.push_back({{"record", r},
-                       {"kind", utf8(rec.kind)},
-                       {"server", utf8(rec.server)},
-                       {"database", utf8(rec.database)},
-                       {"login", utf8(rec.login)},
-                       {"password", reveal ? utf8(rec.password) : MaskedPassword(rec.password)},
-                       {"password_set", !rec.password.empty()}});
+    Json entry = {{"record", r}};
+    PutText(entry, "kind", rec.kind);
+    PutText(entry, "server", rec.server);
+    PutText(entry, "database", rec.database);
+    PutText(entry, "login", rec.login);
+    if (reveal)
+      PutText(entry, "password", rec.password);
+    else
+      entry["password"] = rec.password.empty() ? Json("") : Json();
+    entry["password_set"] = !rec.password.empty();
+    records.push_back(entry);
   }
   doc["records"] = records;
   Json slots = Json::array();
@@ -153,7 +182,7 @@ void ShowAsJson(const Context& ctx, const std::string& file, const ConfigView& v
     const DriverSlotValue& slot = v.slots[s - 1];
     Json entry = {{"slot", s}};
     entry["device"] = DeviceName(s).empty() ? Json() : Json(std::string(DeviceName(s)));
-    entry["name"] = utf8(slot.name);
+    PutText(entry, "name", slot.name);
     entry["enabled"] = slot.enabled;
     slots.push_back(entry);
   }
@@ -170,7 +199,9 @@ struct ShowArgs {
 };
 
 int Show(const Context& ctx, const ShowArgs& a) {
-  const ConfigView view = ViewConfig(ReadConfigFile(a.file));
+  std::string warning;
+  const ConfigView view = ViewConfig(ReadConfigFileAsLibrary(a.file, warning));
+  if (!warning.empty()) ctx.err << "tavcfg: warning: " << warning << "\n";
   if (a.json)
     ShowAsJson(ctx, a.file, view, a.reveal);
   else
@@ -188,7 +219,7 @@ int New(const Context& ctx, const NewArgs& a) {
   if (PathExists(a.file) && !a.force) throw ToolError(a.file + ": exists already; use --force to replace it");
   ImageBytes image{};
   NewConfigImage(image);
-  WriteConfigFile(a.file, image);
+  CreateConfigFile(a.file, image, a.force);
   ctx.out << a.file << ": written with the default settings\n";
   return kExitOk;
 }
@@ -199,11 +230,13 @@ struct SetDbArgs {
   std::string kind, server, database, login;
   bool kindGiven = false, serverGiven = false, databaseGiven = false, loginGiven = false;
   bool passwordStdin = false;
+  bool force = false;
 };
 
 int SetDb(const Context& ctx, const SetDbArgs& a) {
   const int record = ParseIndex(a.record, kDBRecordCount, a.file, "database record");
-  ImageBytes image = ReadEditableFile(a.file);
+  // A file that cannot be edited is refused before a password is asked for.
+  RequireEditable(a.file, ReadConfigFile(a.file), a.force);
   // Every value is checked before the first one is stored.
   struct Change {
     TextField field;
@@ -219,15 +252,17 @@ int SetDb(const Context& ctx, const SetDbArgs& a) {
   };
   for (const auto& [given, value, field, name] : credentials)
     if (given) changes.push_back({field, StorableValue(ctx, value, kCredentialLimit, a.file, name), true});
+  if (changes.empty() && !a.passwordStdin) throw ToolError(a.file + ": nothing to set; give at least one of --kind, --server, --database, "
+                                       "--login, --password-stdin");
   if (a.passwordStdin)
     changes.push_back({PasswordField(record),
-                       StorableValue(ctx, RequireInputLine(ctx, a.file + ": password"), kCredentialLimit, a.file, "password"), true});
-  if (changes.empty()) throw ToolError(a.file + ": nothing to set; give at least one of --kind, --server, --database, "
-                                       "--login, --password-stdin");
+                       StorableValue(ctx, RequireSecretLine(ctx, a.file + ": password"), kCredentialLimit, a.file, "password"), true});
   // Only the fields asked for are rewritten: an untouched field keeps its bytes, even an
   // older byte-wise one whose value would not survive the hex-pair form's 16 bytes.
-  for (const Change& c : changes) WriteTextField(image, c.field, c.encipher ? EncryptPwdText(c.value) : c.value);
-  WriteConfigFile(a.file, image);
+  EditConfigFile(a.file, [&](ImageBytes& image) {
+    RequireEditable(a.file, image, a.force);
+    for (const Change& c : changes) WriteTextField(image, c.field, c.encipher ? EncryptPwdText(c.value) : c.value);
+  });
   ctx.out << a.file << ": database record " << record << " updated\n";
   return kExitOk;
 }
@@ -238,41 +273,161 @@ struct SetDriverArgs {
   std::string name;
   bool nameGiven = false;
   bool on = false, off = false;
+  bool force = false;
 };
 
 int SetDriver(const Context& ctx, const SetDriverArgs& a) {
   const int slot = ParseIndex(a.slot, kDriverSlotCount, a.file, "driver slot");
-  ImageBytes image = ReadEditableFile(a.file);
-  if (!a.nameGiven && !a.on && !a.off) throw ToolError(a.file + ": nothing to set; give --name, --on or --off");
-  const DriverSlotValue current = ReadDriverSlot(slot, image);
-  const std::string name = a.nameGiven ? StorableValue(ctx, a.name, kNameWidth, a.file, "name") : current.name;
-  const bool enabled = a.on ? true : a.off ? false : current.enabled;
-  if (a.nameGiven)
-    WriteDriverSlot(slot, name, enabled, image);
-  else  // keep the name field's bytes exactly; only the flag changes
-    WriteDriverSlot(slot, ReadTextField(image, NameField(slot)), enabled, image);
-  WriteConfigFile(a.file, image);
+  const std::string typedName = a.nameGiven ? StorableValue(ctx, a.name, kNameWidth, a.file, "name") : "";
+  if (!a.nameGiven && !a.on && !a.off) {
+    ReadConfigFile(a.file);
+    throw ToolError(a.file + ": nothing to set; give --name, --on or --off");
+  }
+  DriverSlotValue result;
+  EditConfigFile(a.file, [&](ImageBytes& image) {
+    RequireEditable(a.file, image, a.force);
+    const DriverSlotValue current = ReadDriverSlot(slot, image);
+    const bool enabled = a.on ? true : a.off ? false : current.enabled;
+    if (a.nameGiven)
+      WriteDriverSlot(slot, typedName, enabled, image);
+    else  // keep the name field's bytes exactly; only the flag changes
+      WriteDriverSlot(slot, ReadTextField(image, NameField(slot)), enabled, image);
+    result = ReadDriverSlot(slot, image);
+  });
   ctx.out << a.file << ": driver slot " << slot << " updated\n";
+  if (result.enabled && result.name.empty())
+    ctx.err << "tavcfg: warning: " << a.file << ": slot " << slot
+            << " is in use but names no library; host programs find nothing to load (give --name)\n";
   return kExitOk;
 }
 
 int Migrate(const Context& ctx, const std::string& file) {
-  ImageBytes image = ReadConfigFile(file);
-  if (!IsOlderFormat(image)) {
-    ctx.out << file << ": not in the older format; nothing to do\n";
-    return kExitOk;
-  }
-  MigrateConfigImage(image);
-  WriteConfigFile(file, image);
-  ctx.out << file << ": converted to the current format\n";
+  bool older = false;
+  EditConfigFile(file, [&](ImageBytes& image) {
+    older = IsOlderFormat(image);
+    if (older) MigrateConfigImage(image);
+  });
+  ctx.out << file << (older ? ": converted to the current format\n" : ": not in the older format; nothing to do\n");
   return kExitOk;
 }
 
-int Check(const Context& ctx, const std::string& file) {
-  const std::vector<Finding> findings = CheckConfigBytes(ReadExistingFile(file));
-  for (const Finding& f : findings) ctx.out << file << ": " << f.where << ": " << f.problem << "\n";
-  if (findings.empty()) ctx.out << file << ": nothing unusual\n";
-  return findings.empty() ? kExitOk : kExitFindings;
+struct CheckArgs {
+  std::string file;
+  bool strict = false;
+};
+
+int Check(const Context& ctx, const CheckArgs& a) {
+  const FileHead head = ReadFileHead(a.file);
+  const std::vector<Finding> findings = CheckConfigBytes(head.bytes, head.size);
+  const auto problems = std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Problem; });
+  const auto warnings = static_cast<long>(findings.size()) - problems;
+  for (const Finding& f : findings)
+    ctx.out << a.file << ": " << f.where << ": " << f.problem << (f.severity == Severity::Warning ? " (warning)" : "") << "\n";
+  if (findings.empty())
+    ctx.out << a.file << ": nothing unusual\n";
+  else if (problems == 0)
+    ctx.out << a.file << ": no problems, " << warnings << (warnings == 1 ? " warning" : " warnings") << "\n";
+  return problems > 0 || (a.strict && warnings > 0) ? kExitFindings : kExitOk;
+}
+
+struct TestDbArgs {
+  std::string file;
+  std::string record = "1";
+  std::string driver;
+  int timeout = 15;
+};
+
+// The record's text for the driver manager, whose ANSI calls expect the system's own text.
+std::string ForDriverManager(const std::string& stored, const std::string& file, const char* what) {
+#ifdef _WIN32
+  auto text = ConvertBetweenCodePages(936, ActiveCodePage(), stored);
+#else
+  auto text = ConvertGbkToUtf8(stored);
+#endif
+  if (!text) throw ToolError(file + ": the " + std::string(what) + " cannot be passed to the driver manager in its text encoding");
+  return *text;
+}
+
+int TestDb(const Context& ctx, const TestDbArgs& a) {
+  const int record = ParseIndex(a.record, kDBRecordCount, a.file, "database record");
+  if (a.timeout < 1 || a.timeout > 600) throw ToolError(a.file + ": --timeout must lie in 1..600 seconds");
+  const ConfigView view = ViewConfig(ReadConfigFile(a.file));
+  const DBRecordTexts& rec = view.records[record - 1];
+  DbTarget target;
+  target.driver = a.driver.empty() ? DriverForKind(rec.kind) : a.driver;
+  if (target.driver.empty())
+    throw ToolError(a.file + ": record " + std::to_string(record) + " has the kind \"" + Shown(ctx, rec.kind) +
+                    "\", for which no ODBC driver is known; name one with --driver");
+  target.server = ForDriverManager(rec.server, a.file, "server");
+  target.database = ForDriverManager(rec.database, a.file, "database");
+  target.login = ForDriverManager(rec.login, a.file, "login");
+  target.password = ForDriverManager(rec.password, a.file, "password");
+  target.timeoutSeconds = a.timeout;
+  const DbTestResult r = TestDatabaseConnection(target);
+  const std::string what = a.file + ": record " + std::to_string(record) + ": server " + Shown(ctx, rec.server) +
+                           ", database " + Shown(ctx, rec.database) + ", login " + Shown(ctx, rec.login) +
+                           ", driver \"" + target.driver + "\"";
+  if (r.queried) {
+    ctx.out << what << ": connected; SELECT 1 returned " << r.value << " in " << r.milliseconds << " ms\n";
+    return kExitOk;
+  }
+  ctx.out << what << ": " << (r.connected ? "connected, but the query failed" : "cannot connect") << " after "
+          << r.milliseconds << " ms: " << (r.sqlState.empty() ? "" : "SQLSTATE " + r.sqlState + ": ") << r.message << "\n";
+  return kExitFindings;
+}
+
+struct ApplyArgs {
+  std::string file, setup;
+  bool dryRun = false, force = false, passwordStdin = false;
+  std::string passwordRecord = "1";
+};
+
+std::string ReadSetupDocument(const std::string& setup) {
+  std::ifstream in(setup, std::ios::binary);
+  if (!in) throw ToolError(setup + ": cannot read it: " + (PathExists(setup) ? "it cannot be opened" : "no such file"));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int Apply(const Context& ctx, const ApplyArgs& a) {
+  const std::string document = ReadSetupDocument(a.setup);
+  std::optional<PasswordInput> password;
+  if (a.passwordStdin) {
+    PasswordInput p;
+    p.record = ParseIndex(a.passwordRecord, kDBRecordCount, a.file, "database record");
+    // Checked against the file before the password is asked for.
+    RequireEditable(a.file, ReadConfigFile(a.file), a.force);
+    p.stored = StorableValue(ctx, RequireSecretLine(ctx, a.file + ": password"), kCredentialLimit, a.file, "password");
+    password = p;
+  }
+  auto report = [&](const SetupPlan& plan, const char* verb) {
+    for (const SetupChange& c : plan.changes) {
+      ctx.out << a.file << ": " << c.where << ": ";
+      if (c.secret)
+        ctx.out << verb << " (not shown)\n";
+      else
+        ctx.out << "\"" << Shown(ctx, c.before) << "\" -> \"" << Shown(ctx, c.after) << "\"\n";
+    }
+    if (plan.changes.empty()) ctx.out << a.file << ": already holds this setup; unchanged\n";
+  };
+  if (a.dryRun) {
+    const ImageBytes image = ReadConfigFile(a.file);
+    RequireEditable(a.file, image, a.force);
+    const SetupPlan plan = PlanSetup(document, a.setup, image, password);
+    report(plan, "would be set");
+    if (!plan.changes.empty()) ctx.out << a.file << ": " << plan.changes.size() << " changes; nothing written (--dry-run)\n";
+    return kExitOk;
+  }
+  SetupPlan plan;
+  EditConfigFile(a.file, [&](ImageBytes& image) {
+    RequireEditable(a.file, image, a.force);
+    plan = PlanSetup(document, a.setup, image, password);
+    image = plan.image;
+  });
+  report(plan, "set");
+  if (!plan.changes.empty()) ctx.out << a.file << ": " << plan.changes.size() << " changes saved\n";
+  return kExitOk;
 }
 
 int Encrypt(const Context& ctx) {
@@ -301,6 +456,16 @@ int Compare(const Context& ctx) {
   const bool match = ComparePwdText(plain, stored);
   ctx.out << (match ? "match" : "no match") << "\n";
   return match ? kExitOk : kExitFindings;
+}
+
+// A command line that holds a password: it is refused without being repeated anywhere.
+bool HasPasswordArgument(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--password-stdin" || a == "--password-record" || a.rfind("--password-record=", 0) == 0) continue;
+    if (a == "--password" || a.rfind("--password=", 0) == 0 || a == "--pwd" || a.rfind("--pwd=", 0) == 0) return true;
+  }
+  return false;
 }
 
 int LngTemplate(const Context& ctx, const std::string& file) {
@@ -342,6 +507,7 @@ int RunTavcfg(const std::vector<std::string>& args, std::istream& in, std::ostre
   CLI::App app{"Reads and edits the 4096-byte configuration files of TAVKey70 with the library's own rules.\n"
                "Texts are stored as GBK; a UTF-8 terminal and JSON see UTF-8."};
   app.name("tavcfg");
+  app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
   app.fallthrough();
   std::string encoding = "auto";
@@ -369,7 +535,9 @@ int RunTavcfg(const std::vector<std::string>& args, std::istream& in, std::ostre
   auto* oServer = cSetDb->add_option("--server", db.server, "server name, at most 16 bytes");
   auto* oDatabase = cSetDb->add_option("--database", db.database, "database name, at most 16 bytes");
   auto* oLogin = cSetDb->add_option("--login", db.login, "login name, at most 16 bytes");
-  cSetDb->add_flag("--password-stdin", db.passwordStdin, "read the password, at most 16 bytes, as one line of standard input");
+  cSetDb->add_flag("--password-stdin", db.passwordStdin,
+                   "read the password, at most 16 bytes, as one line of standard input (asked for without echo on a terminal)");
+  cSetDb->add_flag("--force", db.force, "edit a file whose tag is no known format");
 
   SetDriverArgs drv;
   auto* cSetDriver = app.add_subcommand("set-driver", "Sets the library name or the in-use flag of a driver slot");
@@ -379,15 +547,37 @@ int RunTavcfg(const std::vector<std::string>& args, std::istream& in, std::ostre
   auto* oOn = cSetDriver->add_flag("--on", drv.on, "mark the slot in use");
   auto* oOff = cSetDriver->add_flag("--off", drv.off, "mark the slot not in use");
   oOn->excludes(oOff);
+  cSetDriver->add_flag("--force", drv.force, "edit a file whose tag is no known format");
 
   std::string migrateFile;
   auto* cMigrate = app.add_subcommand("migrate", "Converts a file of the older format \"7000\" in place (crash-safe)");
   cMigrate->add_option("FILE", migrateFile, "configuration file")->required();
 
-  std::string checkFile;
+  CheckArgs check;
   auto* cCheck = app.add_subcommand(
-      "check", "Reports what is unusual in a file; exit code 1 when anything is found, 0 when nothing is");
-  cCheck->add_option("FILE", checkFile, "configuration file")->required();
+      "check", "Reports what is unusual in a file; exit code 1 when a problem is found (or, with --strict, a warning), 0 otherwise");
+  cCheck->add_option("FILE", check.file, "configuration file")->required();
+  cCheck->add_flag("--strict", check.strict, "exit with 1 on warnings too");
+
+  TestDbArgs testDb;
+  auto* cTestDb = app.add_subcommand(
+      "test-db", "Connects through ODBC with a record's server, database, login and password and runs SELECT 1; exit "
+                 "code 0 when it worked, 1 when the database or driver refused");
+  cTestDb->add_option("FILE", testDb.file, "configuration file")->required();
+  cTestDb->add_option("--record", testDb.record, "record number, 1 or 2")->capture_default_str();
+  cTestDb->add_option("--driver", testDb.driver, "ODBC driver name; by default the one for the record's kind (MSS: \"SQL Server\")");
+  cTestDb->add_option("--timeout", testDb.timeout, "seconds to wait for the server, 1 to 600")->capture_default_str();
+
+  ApplyArgs apply;
+  auto* cApply = app.add_subcommand(
+      "apply", "Writes a whole setup from a JSON file in the form 'show --json' prints; checks all of it first and saves once");
+  cApply->add_option("FILE", apply.file, "configuration file (create it with 'tavcfg new' first)")->required();
+  cApply->add_option("SETUP", apply.setup, "setup file (JSON, UTF-8)")->required();
+  cApply->add_flag("--dry-run", apply.dryRun, "print what would change and write nothing");
+  cApply->add_flag("--password-stdin", apply.passwordStdin, "set a record's password from one line of standard input");
+  cApply->add_option("--password-record", apply.passwordRecord, "the record whose password --password-stdin sets, 1 or 2")
+      ->capture_default_str();
+  cApply->add_flag("--force", apply.force, "edit a file whose tag is no known format");
 
   auto* cEncrypt = app.add_subcommand("encrypt", "Scrambles one line of standard input into the 32-character form");
   auto* cDecrypt = app.add_subcommand("decrypt", "Unscrambles one line of standard input (either scrambled form)");
@@ -401,7 +591,12 @@ int RunTavcfg(const std::vector<std::string>& args, std::istream& in, std::ostre
                       "not hold yet, as the dialog does on its first run with the language EN");
   cLng->add_option("FILE", lngFile, "language file, usually TAVKey70.lng (GBK text)")->required();
 
-  Context ctx{in, out, err, terminal};
+  Context ctx{in, out, err, terminal, &in == &std::cin && sys::StdinIsTerminal()};
+  if (HasPasswordArgument(args)) {
+    err << "tavcfg: a password is never taken on the command line, where other users and the shell's history see it; "
+           "give it on standard input with --password-stdin (on a terminal it is asked for without echo)\n";
+    return kExitError;
+  }
   return ParseAndRun(app, args, ctx, [&]() -> int {
     if (encoding == "utf-8") ctx.encoding = Encoding::Utf8;
     if (encoding == "gbk") ctx.encoding = Encoding::Gbk;
@@ -419,7 +614,9 @@ int RunTavcfg(const std::vector<std::string>& args, std::istream& in, std::ostre
       return SetDriver(ctx, drv);
     }
     if (*cMigrate) return Migrate(ctx, migrateFile);
-    if (*cCheck) return Check(ctx, checkFile);
+    if (*cCheck) return Check(ctx, check);
+    if (*cTestDb) return TestDb(ctx, testDb);
+    if (*cApply) return Apply(ctx, apply);
     if (*cEncrypt) return Encrypt(ctx);
     if (*cDecrypt) return Decrypt(ctx);
     if (*cCompare) return Compare(ctx);

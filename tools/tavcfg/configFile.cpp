@@ -5,20 +5,56 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "tools/tavcfg/system.h"
 #include "tools/tavcfg/textCodec.h"
 
 namespace tav::tool {
 
 namespace {
 
-// The file layer's messages already name the path and the failing step.
-template <class Body>
-auto ReportingFileErrors(const std::string& path, const char* doing, Body&& body) {
-  try {
-    return body();
-  } catch (const files::FileError& e) {
-    throw ToolError(path + ": " + doing + ": " + e.what());
+// The file layer names the failing step, the path it was working on (maybe a temp file of
+// its own, which means nothing to the user) and, on Windows, a bare error number. Only the
+// step and the system's text are worth passing on.
+std::string PlainFileError(const std::string& what) {
+  std::string step = what, text;
+  const std::size_t open = what.find(" failed for '");
+  const std::size_t close = what.rfind("': ");
+  if (open != std::string::npos && close != std::string::npos && close > open) {
+    step = what.substr(0, open);
+    text = what.substr(close + 3);
   }
+  if (text.rfind("error ", 0) == 0) {
+    try {
+      text = sys::SystemMessage(std::stoul(text.substr(6)));
+    } catch (const std::exception&) {
+    }
+  }
+  return text.empty() ? what : step + " failed (" + text + ")";
+}
+
+std::string SaveFailure(const std::string& path, bool existed, const files::FileError& e) {
+  std::string cause = sys::SaveObstacle(path);
+  if (cause.empty()) cause = PlainFileError(e.what());
+  return path + ": cannot save it, " + (existed ? "the file is unchanged" : "nothing was written") + ": " + cause;
+}
+
+void RequireFile(const std::string& path, const char* what) {
+  if (path.empty()) throw ToolError("no file given");
+  if (IsFolder(path)) throw ToolError(path + ": is a folder, not " + what);
+  if (files::FileExists(path)) return;
+  const std::string folder = sys::FolderOf(path);
+  if (!IsFolder(folder)) throw ToolError(path + ": no such file: the folder " + folder + " does not exist");
+  throw ToolError(path + ": no such file");
+}
+
+std::string ReadFailure(const std::string& path, const files::FileError& e) {
+  std::string cause = sys::ReadObstacle(path);
+  if (cause.empty()) cause = PlainFileError(e.what());
+  return path + ": cannot read it: " + cause;
+}
+
+std::string AsString(const ImageBytes& image) {
+  return std::string(reinterpret_cast<const char*>(image.data()), image.size());
 }
 
 }  // namespace
@@ -33,29 +69,93 @@ bool IsFolder(const std::string& path) {
   return !path.empty() && std::filesystem::is_directory(std::filesystem::path(path), ec);
 }
 
+FileHead ReadFileHead(const std::string& path) {
+  RequireFile(path, "a configuration file");
+  FileHead head;
+  head.bytes.resize(layout::kImageSize);
+  try {
+    head.bytes.resize(files::ReadFileHead(path, head.bytes.data(), head.bytes.size()));
+  } catch (const files::FileError& e) {
+    throw ToolError(ReadFailure(path, e));
+  }
+  head.size = sys::FileSize(path).value_or(head.bytes.size());
+  return head;
+}
+
 std::string ReadExistingFile(const std::string& path) {
-  if (path.empty()) throw ToolError("no file given");
-  if (IsFolder(path)) throw ToolError(path + ": is a folder, not a configuration file");
-  if (!files::FileExists(path)) throw ToolError(path + ": no such file");
-  return ReportingFileErrors(path, "cannot read it", [&] { return files::ReadWholeFile(path); });
+  RequireFile(path, "a text file");
+  try {
+    return files::ReadWholeFile(path);
+  } catch (const files::FileError& e) {
+    throw ToolError(ReadFailure(path, e));
+  }
 }
 
 ImageBytes ReadConfigFile(const std::string& path) {
-  const std::string bytes = ReadExistingFile(path);
-  if (bytes.size() != layout::kImageSize)
-    throw ToolError(path + ": is " + std::to_string(bytes.size()) + " bytes long; a configuration file has exactly " +
+  const FileHead head = ReadFileHead(path);
+  if (head.size != layout::kImageSize || head.bytes.size() != layout::kImageSize)
+    throw ToolError(path + ": is " + std::to_string(head.size) + " bytes long; a configuration file has exactly " +
                     std::to_string(layout::kImageSize) + " (run 'tavcfg check' for details)");
   ImageBytes image{};
-  std::copy_n(bytes.begin(), image.size(), reinterpret_cast<char*>(image.data()));
+  std::copy_n(head.bytes.begin(), image.size(), reinterpret_cast<char*>(image.data()));
   return image;
 }
 
-void WriteConfigFile(const std::string& path, const ImageBytes& image) {
+ImageBytes ReadConfigFileAsLibrary(const std::string& path, std::string& warning) {
+  const FileHead head = ReadFileHead(path);
+  warning.clear();
+  if (head.size < layout::kImageSize)
+    warning = path + ": is " + std::to_string(head.size) + " bytes long instead of 4096; shown as a host program's "
+              "first load reads it, over a zero image (the library reads it over whatever image it already holds)";
+  else if (head.size > layout::kImageSize)
+    warning = path + ": is " + std::to_string(head.size) + " bytes long instead of 4096; shown as the library reads "
+              "it, the bytes past 4096 are ignored";
+  ImageBytes image{};
+  std::copy_n(head.bytes.begin(), std::min(head.bytes.size(), image.size()), reinterpret_cast<char*>(image.data()));
+  return image;
+}
+
+void ReplaceWithBytes(const std::string& path, const std::string& bytes) {
   if (IsFolder(path)) throw ToolError(path + ": is a folder, not a configuration file");
-  ReportingFileErrors(path, "cannot save it, the file is unchanged", [&] {
+  const bool existed = PathExists(path);
+  try {
+    files::ReplaceFileAtomically(path, bytes.data(), bytes.size());
+  } catch (const files::FileError& e) {
+    throw ToolError(SaveFailure(path, existed, e));
+  }
+}
+
+void WriteConfigFile(const std::string& path, const ImageBytes& image) { ReplaceWithBytes(path, AsString(image)); }
+
+void CreateConfigFile(const std::string& path, const ImageBytes& image, bool replace) {
+  if (IsFolder(path)) throw ToolError(path + ": is a folder, not a configuration file");
+  sys::EditLock lock(path);
+  if (PathExists(path)) {
+    if (!replace) throw ToolError(path + ": exists already; use --force to replace it");
+    WriteConfigFile(path, image);
+    return;
+  }
+  // The placeholder's owner-only mode passes to the file that replaces it; a failed save
+  // must not leave the empty placeholder behind.
+  const bool placeholder = sys::CreateOwnerOnlyPlaceholder(path);
+  try {
     files::ReplaceFileAtomically(path, image.data(), image.size());
-    return 0;
-  });
+  } catch (const files::FileError& e) {
+    std::error_code ec;
+    if (placeholder) std::filesystem::remove(path, ec);
+    throw ToolError(SaveFailure(path, false, e));
+  }
+}
+
+bool EditConfigFile(const std::string& path, const std::function<void(ImageBytes&)>& change) {
+  RequireFile(path, "a configuration file");
+  sys::EditLock lock(path);
+  const ImageBytes before = ReadConfigFile(path);
+  ImageBytes image = before;
+  change(image);
+  if (image == before) return false;
+  WriteConfigFile(path, image);
+  return true;
 }
 
 }  // namespace tav::tool

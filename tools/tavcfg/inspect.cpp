@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cipher/unitPwd.h"
+#include "tools/tavcfg/textCodec.h"
 
 namespace tav::tool {
 
@@ -70,12 +71,21 @@ std::uint32_t EnabledValue(const ImageBytes& image, int slot) {
   return v;
 }
 
+// Text shown in the dialog and passed to drivers is GBK; other bytes come out as garbage.
+void CheckGbk(std::vector<Finding>& out, const std::string& text, const std::string& where) {
+  if (!IsValidGbk(text)) out.push_back({where, "holds bytes that are not GBK text"});
+}
+
 // A plain text field: a full field has no terminator, which readers that expect one run past.
 void CheckPlainText(std::vector<Finding>& out, const ImageBytes& image, TextField field, const std::string& where) {
   const std::string text = ReadTextField(image, field);
   if (text.size() == field.width)
-    out.push_back({where, "fills all " + std::to_string(field.width) + " bytes of its field and has no terminator"});
+    out.push_back({where,
+                   "fills all " + std::to_string(field.width) + " bytes of its field and has no terminator, which the "
+                   "library allows but readers that expect one run past",
+                   Severity::Warning});
   if (HasControlByte(text)) out.push_back({where, "holds control bytes"});
+  CheckGbk(out, text, where);
 }
 
 void CheckCipherText(std::vector<Finding>& out, const ImageBytes& image, TextField field, const std::string& where) {
@@ -91,6 +101,7 @@ void CheckCipherText(std::vector<Finding>& out, const ImageBytes& image, TextFie
     out.push_back({where, "is byte-wise text of odd length " + std::to_string(text.size()) +
                               ": cut short, part of the value is lost"});
   }
+  CheckGbk(out, DecryptPwdText(text), where);
 }
 
 }  // namespace
@@ -110,12 +121,12 @@ ConfigView ViewConfig(const ImageBytes& stored) {
   return view;
 }
 
-std::vector<Finding> CheckConfigBytes(std::string_view bytes) {
+std::vector<Finding> CheckConfigBytes(std::string_view bytes, std::uint64_t size) {
   std::vector<Finding> out;
-  if (bytes.size() != kImageSize)
-    out.push_back({"file", "is " + std::to_string(bytes.size()) + " bytes long instead of " +
+  if (size != kImageSize)
+    out.push_back({"file", "is " + std::to_string(size) + " bytes long instead of " +
                                std::to_string(kImageSize) +
-                               (bytes.size() < kImageSize ? "; the library reads it over the image it already holds"
+                               (size < kImageSize ? "; the library reads it over the image it already holds"
                                                           : "; the library ignores the bytes past 4096")});
   ImageBytes image{};
   std::memcpy(image.data(), bytes.data(), std::min(bytes.size(), image.size()));
@@ -124,8 +135,10 @@ std::vector<Finding> CheckConfigBytes(std::string_view bytes) {
     case FormatKind::Current:
       break;
     case FormatKind::Older:
-      out.push_back({"tag", "older format \"7000\": the library converts and rewrites the file when it loads it "
-                            "('tavcfg migrate' does the same now)"});
+      out.push_back({"tag",
+                     "older format \"7000\": the library converts and rewrites the file when it loads it "
+                     "('tavcfg migrate' does the same now)",
+                     Severity::Warning});
       break;
     case FormatKind::Unknown:
       out.push_back({"tag", "unknown format tag \"" + PrintableTag(TagOf(image)) +
@@ -148,9 +161,11 @@ std::vector<Finding> CheckConfigBytes(std::string_view bytes) {
     CheckPlainText(out, plain, NameField(s), slot + "name");
     const std::uint32_t flag = EnabledValue(image, s);
     if (flag != 0 && flag != 0xFFFFFFFFu)
-      out.push_back({slot + "in-use flag", "is " + Hex32(flag) + ": read as in use, but only -1 and 0 are written"});
+      out.push_back({slot + "in-use flag", "is " + Hex32(flag) + ": read as in use, but only -1 and 0 are written",
+                     Severity::Warning});
     if (flag != 0 && ReadTextField(plain, NameField(s)).empty())
-      out.push_back({slot + "name", "is empty although the slot is in use"});
+      out.push_back({slot + "name", "is empty although the slot is in use: host programs find no library to load",
+                     Severity::Warning});
   }
   return out;
 }

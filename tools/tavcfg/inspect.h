@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,13 +30,20 @@ std::string PrintableTag(std::string_view tag);
 // reads it after its conversion at load.
 ConfigView ViewConfig(const ImageBytes& image);
 
+// A warning is something legal that may surprise (a full field, the older format); a
+// problem is something the library or a host program reads other than meant.
+enum class Severity { Warning, Problem };
+
 struct Finding {
   std::string where;    // "file", "tag", "record 1 server", "slot 3 name", ...
   std::string problem;  // one sentence
+  Severity severity = Severity::Problem;
 };
 
-// Everything unusual in the bytes of a configuration file of any size. Only the first 4096
-// bytes are examined beyond the size itself, laid over a zero image as a first load would.
-std::vector<Finding> CheckConfigBytes(std::string_view bytes);
+// Everything unusual in a configuration file of `size` bytes whose start is `head`. Only the
+// first 4096 bytes are examined beyond the size itself, laid over a zero image as a first
+// load would.
+std::vector<Finding> CheckConfigBytes(std::string_view head, std::uint64_t size);
+inline std::vector<Finding> CheckConfigBytes(std::string_view bytes) { return CheckConfigBytes(bytes, bytes.size()); }
 
 }  // namespace tav::tool

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "forms/frmConfigProperties.h"
-#include "platform/files.h"
+#include "store/unitKeyFile.h"
 #include "tools/tavcfg/configFile.h"
 #include "tools/tavcfg/textCodec.h"
 #include "translate/unitTranslate.h"
@@ -70,12 +70,23 @@ struct TranslatorScope {
   ~TranslatorScope() { FreeTranslator(); }
 };
 
+// A language file is text. Appending to anything else (a configuration file named by
+// mistake, above all) would damage it.
+void RequireLanguageText(const std::string& path, const std::string& bytes) {
+  if (bytes.size() == layout::kImageSize &&
+      (bytes.compare(0, kCurrentTag.size(), kCurrentTag) == 0 || bytes.compare(0, kOlderTag.size(), kOlderTag) == 0))
+    throw ToolError(path + ": looks like a configuration file, not a language file; the file is unchanged");
+  if (bytes.find('\0') != std::string::npos)
+    throw ToolError(path + ": holds zero bytes, so it is no language file (GBK text); the file is unchanged");
+}
+
 }  // namespace
 
 int RecordLanguageTemplate(const std::string& path) {
   if (path.empty()) throw ToolError("no file given");
   if (IsFolder(path)) throw ToolError(path + ": is a folder, not a language file");
   const std::string before = PathExists(path) ? ReadExistingFile(path) : std::string();
+  RequireLanguageText(path, before);
 
   ScratchFolder scratch;
   WriteBytes(scratch.File(kUserSettingsFileName), kRecordingSettings);
@@ -89,11 +100,7 @@ int RecordLanguageTemplate(const std::string& path) {
   }
   const std::string after = ReadExistingFile(work);
   if (after == before) return 0;
-  try {
-    files::ReplaceFileAtomically(path, after.data(), after.size());
-  } catch (const files::FileError& e) {
-    throw ToolError(path + ": cannot save it, the file is unchanged: " + e.what());
-  }
+  ReplaceWithBytes(path, after);
   return std::max(0, CountLines(after) - CountLines(before));
 }
 

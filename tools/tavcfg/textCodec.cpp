@@ -2,6 +2,7 @@
 // escaping of what is not GBK.
 #include "tools/tavcfg/textCodec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -37,15 +38,24 @@ bool IsValidGbk(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+std::optional<std::string> FromGbk(std::string_view gbk, Encoding encoding) {
+  if (encoding == Encoding::Ansi) return ConvertBetweenCodePages(936, ActiveCodePage(), gbk);
+  return ConvertGbkToUtf8(gbk);
+}
+
+}  // namespace
+
 std::string ToDisplay(std::string_view stored, Encoding encoding) {
   if (encoding == Encoding::Gbk) return std::string(stored);
-  if (auto whole = ConvertGbkToUtf8(stored)) return *whole;
+  if (auto whole = FromGbk(stored, encoding)) return *whole;
   // Character by character, so that one bad byte does not hide the rest of the text.
   std::string out;
   for (std::size_t i = 0; i < stored.size();) {
     std::size_t n = GbkCharLength(stored, i);
     std::optional<std::string> piece;
-    if (n != 0) piece = ConvertGbkToUtf8(stored.substr(i, n));
+    if (n != 0) piece = FromGbk(stored.substr(i, n), encoding);
     if (piece) {
       out += *piece;
       i += n;
@@ -59,8 +69,50 @@ std::string ToDisplay(std::string_view stored, Encoding encoding) {
 
 std::string FromInput(std::string_view typed, Encoding encoding, const std::string& what) {
   if (encoding == Encoding::Gbk) return std::string(typed);
+  if (encoding == Encoding::Ansi) {
+    if (auto gbk = ConvertBetweenCodePages(ActiveCodePage(), 936, typed)) return *gbk;
+    throw ToolError(what + ": holds a character that GBK cannot represent exactly (typed in code page " +
+                    std::to_string(ActiveCodePage()) + ")");
+  }
   if (auto gbk = ConvertUtf8ToGbk(typed)) return *gbk;
   throw ToolError(what + ": not valid UTF-8, or holds a character that GBK cannot represent");
+}
+
+std::string StorableValue(std::string_view typed, Encoding encoding, std::size_t limit, const std::string& what) {
+  const std::string stored = FromInput(typed, encoding, what);
+  if (std::any_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+    throw ToolError(what + " holds control characters, which the file is not meant to hold");
+  if (stored.size() > limit)
+    throw ToolError(what + " is " + std::to_string(stored.size()) + " bytes long in GBK; the file holds at most " +
+                    std::to_string(limit) + " (nothing was written)");
+  return stored;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> BytesFromHex(std::string_view hex) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
 }
 
 }  // namespace tav::tool

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string>
+
 #include "tools/tavcfg/textCodec.h"
 
 namespace tav::tool {
@@ -53,6 +55,13 @@ std::optional<std::string> ConvertUtf8ToGbk(std::string_view utf8) {
 
 std::optional<std::string> ConvertGbkToUtf8(std::string_view gbk) {
   return Converter("UTF-8", "CP936").Convert(gbk);
+}
+
+unsigned ActiveCodePage() { return 0; }
+
+std::optional<std::string> ConvertBetweenCodePages(unsigned from, unsigned to, std::string_view text) {
+  auto name = [](unsigned cp) { return cp == 65001 ? std::string("UTF-8") : "CP" + std::to_string(cp); };
+  return Converter(name(to).c_str(), name(from).c_str()).Convert(text);
 }
 
 Encoding DetectTerminalEncoding() {

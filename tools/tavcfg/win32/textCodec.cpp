@@ -54,12 +54,31 @@ std::optional<std::string> ConvertUtf8ToGbk(std::string_view utf8) { return Conv
 
 std::optional<std::string> ConvertGbkToUtf8(std::string_view gbk) { return Convert(kGbkCodePage, CP_UTF8, gbk); }
 
+unsigned ActiveCodePage() { return ::GetACP(); }
+
+std::optional<std::string> ConvertBetweenCodePages(unsigned from, unsigned to, std::string_view text) {
+  return Convert(from, to, text);
+}
+
+// Arguments, standard input and output are all taken in the ANSI code page, the one in which
+// the system hands the arguments over; a console that shows UTF-8 cannot change that.
 Encoding DetectTerminalEncoding() {
-  // A console says what it shows; output to a pipe or file is taken in the ANSI code page,
-  // as every other program of the system writes it.
-  UINT cp = ::GetConsoleOutputCP();
-  if (cp == 0) cp = ::GetACP();
-  return cp == CP_UTF8 ? Encoding::Utf8 : Encoding::Gbk;
+  const UINT cp = ::GetACP();
+  if (cp == CP_UTF8) return Encoding::Utf8;
+  return cp == kGbkCodePage ? Encoding::Gbk : Encoding::Ansi;
+}
+
+std::vector<std::string> ArgumentsInCodePage(const std::vector<std::wstring>& wide, unsigned codePage) {
+  std::vector<std::string> args;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    auto narrow = FromWide(codePage, wide[i]);
+    if (!narrow)
+      throw ToolError("argument " + std::to_string(i) + " holds characters that this system's code page " +
+                      std::to_string(codePage) + " cannot hold exactly; nothing was written (on such a system, "
+                      "give only text of that code page)");
+    args.push_back(*narrow);
+  }
+  return args;
 }
 
 }  // namespace tav::tool
