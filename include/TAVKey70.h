@@ -1,4 +1,5 @@
-/* TAVKey70.h - the interface of TAVKey70.dll for host programs written in C or C++.
+/* TAVKey70.h - the interface of TAVKey70.dll for host programs written in C or C++
+ * (C89 or later; C++ sees the declarations as extern "C").
  *
  * The library reads the installation's settings from one 4096-byte configuration file,
  * shows the settings dialog that edits it, and scrambles and compares passwords.
@@ -19,10 +20,19 @@
 extern "C" {
 #endif
 
-#if defined(_WIN32)
-#  define TAVKEY70_CALL __stdcall /* every export uses the stdcall (WINAPI) convention */
-#else
-#  define TAVKEY70_CALL           /* the native Linux build uses the platform's default */
+/* Every export uses the stdcall (WINAPI) convention, spelled the way each compiler knows it.
+ * The native Linux build uses the platform's default. A host may define TAVKEY70_CALL
+ * itself before including this header. */
+#ifndef TAVKEY70_CALL
+#  if !defined(_WIN32)
+#    define TAVKEY70_CALL
+#  elif defined(_MSC_VER)
+#    define TAVKEY70_CALL __stdcall                    /* Microsoft C/C++, clang-cl */
+#  elif defined(__GNUC__)
+#    define TAVKEY70_CALL __attribute__((__stdcall__)) /* MinGW gcc and clang */
+#  else
+#    define TAVKEY70_CALL __stdcall                    /* other Windows compilers */
+#  endif
 #endif
 
 typedef int TAVKey70Bool;    /* TAVKEY70_TRUE or TAVKEY70_FALSE */

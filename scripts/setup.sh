@@ -6,7 +6,7 @@ set -euo pipefail
 need=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
       g++-mingw-w64-i686 binutils-mingw-w64-i686
       wine wine32:i386 fonts-wine xvfb xauth x11-utils imagemagick fonts-wqy-microhei
-      locales clang libclang-rt-14-dev python3
+      locales clang lld llvm libclang-rt-14-dev python3
       libcli11-dev nlohmann-json3-dev fp-compiler fp-units-rtl
       unixodbc unixodbc-dev odbc-postgresql postgresql)
 
