@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "cipher/unitPwd.h"
@@ -155,11 +156,12 @@ bool IsConfigPathSet() { return !ConfigFilePath.empty(); }
 namespace {
 // Lays the file's first bytes over the image; false when no file is there. The read goes to
 // a buffer of its own first, so that a read that fails part-way leaves the image as it was.
+// One open tells both whether the file is there and what it holds.
 bool ReadConfigFileIntoImage() {
-  if (!files::FileExists(ConfigFilePath)) return false;
   ImageBytes head{};
-  const std::size_t got = files::ReadFileHead(ConfigFilePath, head.data(), head.size());
-  std::copy_n(head.begin(), std::min(got, head.size()), ConfigImage.begin());
+  const std::optional<std::size_t> got = files::ReadFileHeadIfExists(ConfigFilePath, head.data(), head.size());
+  if (!got) return false;
+  std::copy_n(head.begin(), std::min(*got, head.size()), ConfigImage.begin());
   return true;
 }
 }  // namespace

@@ -143,13 +143,14 @@ TEST_F(Files, ReplaceOntoAFolderOrIntoAMissingFolderFails) {
   EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
-TEST_F(Files, OverwriteRewritesInPlaceAndNeverCreates) {
+TEST_F(Files, ReplacingAnExistingFileNeverCreatesOne) {
   const std::string path = folder_.File("lang");
   Put(path, "a longer old text");
-  tav::files::OverwriteExistingFile(path, "new", 3);
+  tav::files::ReplaceExistingFileAtomically(path, "new", 3);
   EXPECT_EQ(ReadAll(path), "new");
-  EXPECT_THROW(tav::files::OverwriteExistingFile(folder_.File("missing"), "x", 1), FileError);
+  EXPECT_THROW(tav::files::ReplaceExistingFileAtomically(folder_.File("missing"), "x", 1), FileError);
   EXPECT_FALSE(fs::exists(folder_.File("missing")));
+  EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
 // Skipped where file modes bind nobody (the superuser, or Wine run by it).
@@ -158,7 +159,7 @@ TEST_F(Files, ReadOnlyFilesAreNeitherOverwrittenNorReplaced) {
   const std::string path = folder_.File("ro");
   Put(path, "keep");
   fs::permissions(path, fs::perms::owner_read);
-  EXPECT_THROW(tav::files::OverwriteExistingFile(path, "x", 1), FileError);
+  EXPECT_THROW(tav::files::ReplaceExistingFileAtomically(path, "x", 1), FileError);
   EXPECT_THROW(tav::files::ReplaceFileAtomically(path, "x", 1), FileError);
   EXPECT_EQ(ReadAll(path), "keep");
   EXPECT_EQ(folder_.EntryCount(), 2u) << "the probe's file and this one, nothing else";
