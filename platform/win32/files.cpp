@@ -98,24 +98,28 @@ bool IsBusy(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Runs attempt until it succeeds, or fails with an error that waiting cannot cure, or the
-// delays (milliseconds, growing) run out. Returns the last error, ERROR_SUCCESS on success.
-template <std::size_t N, class Attempt, class Retryable>
-DWORD RetryWhileBusy(const DWORD (&delays)[N], Attempt&& attempt, Retryable&& retryable) {
-  for (std::size_t i = 0;; ++i) {
+// Runs attempt until it succeeds, or fails with an error that waiting cannot cure, or about
+// budgetMs have passed. The delays start at 1 ms and grow slowly up to 25 ms: a reader holds
+// the file for a fraction of a millisecond, and several readers in a loop leave it free only
+// now and then, so many short tries find such a moment where a few long ones would not.
+// Returns the last error, ERROR_SUCCESS on success.
+template <class Attempt, class Retryable>
+DWORD RetryWhileBusy(DWORD budgetMs, Attempt&& attempt, Retryable&& retryable) {
+  const DWORD start = ::GetTickCount();
+  for (DWORD i = 0;; ++i) {
     if (attempt()) return ERROR_SUCCESS;
     const DWORD error = ::GetLastError();
-    if (i == N || !retryable(error)) return error;
-    ::Sleep(delays[i]);
+    if (::GetTickCount() - start >= budgetMs || !retryable(error)) return error;
+    ::Sleep(std::min<DWORD>(1 + i / 8, 25));
   }
 }
 
-// A read waits up to about a quarter of a second, so that a load fails soon when the file
-// is held for good.
-constexpr DWORD kReadDelays[] = {1, 2, 4, 8, 16, 32, 64, 128};
-// The final move of a save waits up to about 1.4 s: other programs open the file to read it
-// for a moment, and a file that is open cannot be replaced.
-constexpr DWORD kReplaceDelays[] = {1, 2, 5, 10, 25, 50, 100, 200, 300, 350, 350};
+// A read waits up to a quarter of a second, so that a load fails soon when the file is held
+// for good.
+constexpr DWORD kReadBudgetMs = 250;
+// The final move of a save waits up to 1.5 s: other programs open the file to read it for a
+// moment, and a file that is open cannot be replaced.
+constexpr DWORD kReplaceBudgetMs = 1500;
 
 // Other programs may read, write, rename and delete the file while it is open here, so that
 // a reader never makes another program's save fail. No value (with the system's error left
@@ -123,7 +127,7 @@ constexpr DWORD kReplaceDelays[] = {1, 2, 5, 10, 25, 50, 100, 200, 300, 350, 350
 FileHandle OpenShared(const std::string& path) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   const DWORD error = RetryWhileBusy(
-      kReadDelays,
+      kReadBudgetMs,
       [&] {
         handle = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -391,7 +395,7 @@ bool IsReadOnly(const std::string& path) {
 // so the move is retried for a while, as long as the target is not read-only.
 bool MoveOver(const std::string& temp, const std::string& path) {
   const DWORD error = RetryWhileBusy(
-      kReplaceDelays,
+      kReplaceBudgetMs,
       [&] { return ::MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; },
       [&](DWORD e) { return (IsBusy(e) || e == ERROR_ACCESS_DENIED) && !IsReadOnly(path); });
   ::SetLastError(error);
