@@ -385,19 +385,20 @@ std::string ResolveLinks(const std::string& path) {
   return target;
 }
 
-bool IsReadOnly(const std::string& path) {
+// A plain file that may be written: worth waiting for when another program holds it.
+bool IsWritableFile(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
 }
 
 // One rename, which Windows and Wine both make in one step. While another program has the
 // file open, the system refuses to replace it (Wine even while a reader shares everything),
-// so the move is retried for a while, as long as the target is not read-only.
+// so the move is retried for a while, as long as the target is a file that may be written.
 bool MoveOver(const std::string& temp, const std::string& path) {
   const DWORD error = RetryWhileBusy(
       kReplaceBudgetMs,
       [&] { return ::MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; },
-      [&](DWORD e) { return (IsBusy(e) || e == ERROR_ACCESS_DENIED) && !IsReadOnly(path); });
+      [&](DWORD e) { return (IsBusy(e) || e == ERROR_ACCESS_DENIED) && IsWritableFile(path); });
   ::SetLastError(error);
   return error == ERROR_SUCCESS;
 }
