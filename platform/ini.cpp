@@ -259,7 +259,9 @@ void TIniFile::UpdateFile() {
       content += line.text;
       content += line.end;
     }
-  files::OverwriteExistingFile(fileName_, content.data(), content.size());
+  // A new file moved over the old one: a process killed while recording leaves the
+  // translator's file as it was before or after this change, never cut.
+  files::ReplaceExistingFileAtomically(fileName_, content.data(), content.size());
   dirty_ = false;
 }
 

@@ -23,7 +23,8 @@
 //    functions;
 //  - a value or name holding a line break cannot be stored and is refused with an IniError,
 //    as are empty names and keys that would read as a comment, a section or a split value;
-//  - UpdateFile rewrites the existing file in place and never creates one; it fails (with
+//  - UpdateFile replaces the existing file the crash-safe way of files::ReplaceFileAtomically
+//    (a new file moved over it, its protection kept) and never creates one; it fails (with
 //    files::FileError) when the file is missing or cannot be written, and a file that exists
 //    but could not be read is never written at all (IniError), so that it cannot lose its
 //    content. Reading such a file gives the defaults.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "cipher/unitPwd.h"
@@ -164,11 +165,12 @@ bool IsConfigPathSet(const std::string& path) { return !path.empty(); }
 namespace {
 // Lays the file's first bytes over the image; false when no file is there. The read goes to
 // a buffer of its own first, so that a read that fails part-way leaves the image as it was.
+// One open tells both whether the file is there and what it holds.
 bool ReadConfigFileIntoImage(const std::string& path, ImageBytes& image) {
-  if (!files::FileExists(path)) return false;
   ImageBytes head{};
-  const std::size_t got = files::ReadFileHead(path, head.data(), head.size());
-  std::copy_n(head.begin(), std::min(got, head.size()), image.begin());
+  const std::optional<std::size_t> got = files::ReadFileHeadIfExists(path, head.data(), head.size());
+  if (!got) return false;
+  std::copy_n(head.begin(), std::min(*got, head.size()), image.begin());
   return true;
 }
 }  // namespace

@@ -50,11 +50,10 @@ extern "C" {
 TAVKey70Bool TAVKEY70_CALL InitConfigFile(const char* path) {
   return tav::GuardedBool([&] {
     tav::ConfigFilePath = path ? path : "";
-    if (!tav::files::FileExists(tav::ConfigFilePath)) {
-      PromptForTheFirstFile(tav::ConfigFilePath, tav::ConfigImage);
-    }
-    // LoadConfigFile tests for the file itself and reports false when there is still none
-    // (the prompt was cancelled, or the file vanished), so no second test is needed here.
+    // LoadConfigFile learns from its one open whether there is a file; it reports false when
+    // there is none, and only then is the prompt shown. A file that cannot be read fails it.
+    if (tav::LoadConfigFile(tav::ConfigFilePath, tav::ConfigImage)) return true;
+    PromptForTheFirstFile(tav::ConfigFilePath, tav::ConfigImage);
     return tav::LoadConfigFile(tav::ConfigFilePath, tav::ConfigImage);
   });
 }

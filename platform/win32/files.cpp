@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -90,12 +92,57 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// Other programs may read the file while it is open here, but nobody may write it.
+// A program that holds a file without sharing it for a moment (a backup tool, a virus
+// scanner, Wine's own move of a file over another) makes opens and moves fail with one of
+// these; they are worth waiting for.
+bool IsBusy(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Runs attempt until it succeeds, or fails with an error that waiting cannot cure, or about
+// budgetMs have passed. The delays start at 1 ms and grow slowly up to 25 ms: a reader holds
+// the file for a fraction of a millisecond, and several readers in a loop leave it free only
+// now and then, so many short tries find such a moment where a few long ones would not.
+// Returns the last error, ERROR_SUCCESS on success.
+template <class Attempt, class Retryable>
+DWORD RetryWhileBusy(DWORD budgetMs, Attempt&& attempt, Retryable&& retryable) {
+  const DWORD start = ::GetTickCount();
+  for (DWORD i = 0;; ++i) {
+    if (attempt()) return ERROR_SUCCESS;
+    const DWORD error = ::GetLastError();
+    if (::GetTickCount() - start >= budgetMs || !retryable(error)) return error;
+    ::Sleep(std::min<DWORD>(1 + i / 8, 25));
+  }
+}
+
+// A read waits up to a quarter of a second, so that a load fails soon when the file is held
+// for good.
+constexpr DWORD kReadBudgetMs = 250;
+// The final move of a save waits up to 1.5 s: other programs open the file to read it for a
+// moment, and a file that is open cannot be replaced.
+constexpr DWORD kReplaceBudgetMs = 1500;
+
+// Other programs may read, write, rename and delete the file while it is open here, so that
+// a reader never makes another program's save fail. No value (with the system's error left
+// for GetLastError) when it cannot be opened.
+FileHandle OpenShared(const std::string& path) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const DWORD error = RetryWhileBusy(
+      kReadBudgetMs,
+      [&] {
+        handle = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      },
+      IsBusy);
+  ::SetLastError(error);
+  return FileHandle(handle);
+}
+
 FileHandle OpenForReading(const std::string& path) {
   RequireAnsiPath("open", path);
   RequireNoDevice("open", path);
-  FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file = OpenShared(path);
   if (!file.valid()) Fail("open", path, ::GetLastError());
   // Whatever else answers to a name (a pipe, a device the list above does not know) is no file.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) Fail("open", path, ERROR_FILE_NOT_FOUND);
@@ -148,14 +195,77 @@ struct TempFile {
   FileHandle file{INVALID_HANDLE_VALUE};
 };
 
-// A new file in the target's folder, so that the final move stays within one volume. The
-// name is short so that a target close to MAX_PATH can still be saved.
+// Temporary files are named "~tk<process id: 8 hex digits><n: 3 hex digits>.tmp", short so
+// that a target close to MAX_PATH can still be saved. Earlier builds wrote five digits of
+// the process id; their names are known too, by their length.
+constexpr char kTempPattern[] = "~tk*.tmp";
+
+bool IsHexDigits(const std::string& s, std::size_t from, std::size_t count) {
+  if (from + count > s.size()) return false;
+  for (std::size_t i = from; i < from + count; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+bool ProcessIsGone(DWORD pid) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  const bool exited = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return exited;
+}
+
+bool OlderThanAMinute(const FILETIME& written) {
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return ticks(now) > ticks(written) && ticks(now) - ticks(written) > 60ull * 10000000ull;
+}
+
+// A save in progress keeps its temporary file for a few seconds at most, and open without
+// sharing while it writes, so that it cannot be deleted then. One whose process is gone, or
+// that is older than a minute, was left by a save that was killed.
+bool IsStaleTemp(const WIN32_FIND_DATAA& found) {
+  const std::string name = found.cFileName;
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+  const bool current = name.size() == 18 && IsHexDigits(name, 3, 11);
+  const bool earlier = name.size() == 15 && IsHexDigits(name, 3, 8);
+  if (!current && !earlier) return false;
+  if (OlderThanAMinute(found.ftLastWriteTime)) return true;
+  if (!current) return false;
+  const DWORD pid = static_cast<DWORD>(std::strtoul(name.substr(3, 8).c_str(), nullptr, 16));
+  return pid != ::GetCurrentProcessId() && ProcessIsGone(pid);
+}
+
+void RemoveStaleTemps(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA((folder + kTempPattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (IsStaleTemp(found)) ::DeleteFileA((folder + found.cFileName).c_str());
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+}
+
+// The new file cannot be made in the target's folder. Saving needs a writable folder, which
+// is easily overlooked when only the file itself was made writable: the message says so.
+[[noreturn]] void FailFolder(const std::string& target, DWORD error) {
+  const std::string folder = FolderOf(target).empty() ? std::string(".") : FolderOf(target);
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT)
+    throw FileError("cannot save '" + target + "': the folder '" + folder +
+                    "' is not writable (saving makes a new file beside the old one): error " + std::to_string(error));
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY)
+    throw FileError("cannot save '" + target + "': the folder '" + folder + "' does not exist");
+  Fail("create", target, error);
+}
+
+// A new file in the target's folder, so that the final move stays within one volume.
 TempFile CreateTempBeside(const std::string& target) {
   static std::atomic<unsigned> sequence{0};
   TempFile temp;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[32];
-    std::snprintf(name, sizeof name, "~tk%05lx%03x.tmp", ::GetCurrentProcessId() & 0xFFFFFul,
+    std::snprintf(name, sizeof name, "~tk%08lx%03x.tmp", static_cast<unsigned long>(::GetCurrentProcessId()),
                   sequence++ & 0xFFFu);
     temp.path = FolderOf(target) + name;
     RequireAnsiPath("create", temp.path);
@@ -164,7 +274,7 @@ TempFile CreateTempBeside(const std::string& target) {
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (temp.file.valid()) return temp;
     DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) Fail("create", temp.path, error);
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) FailFolder(target, error);
   }
   Fail("create", target, ERROR_FILE_EXISTS);
 }
@@ -219,6 +329,23 @@ std::size_t ReadFileHead(const std::string& path, void* buffer, std::size_t size
   return ReadUpTo(file, path, static_cast<char*>(buffer), size);
 }
 
+// One open on the way that counts: only when it fails is the name asked about again, to tell
+// a file that cannot be read from no file at all, with the same answer FileExists gives.
+std::optional<std::size_t> ReadFileHeadIfExists(const std::string& path, void* buffer, std::size_t size) {
+  if (!FitsAnsiPath(path) || IsDevicePath(path)) return std::nullopt;
+  FileHandle file = OpenShared(path);
+  if (!file.valid()) {
+    const DWORD error = ::GetLastError();
+    if (!FileExists(path)) return std::nullopt;
+    Fail("open", path, error);
+  }
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    if (!FileExists(path)) return std::nullopt;
+    Fail("open", path, ERROR_FILE_NOT_FOUND);
+  }
+  return ReadUpTo(file, path, static_cast<char*>(buffer), size);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   FileHandle file = OpenForReading(path);
   std::string content;
@@ -230,19 +357,72 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
+namespace {
+
+// The full form of a path, for comparing two names of one file.
+std::string FullPathOf(const std::string& path) {
+  char full[MAX_PATH];
+  const DWORD got = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return got > 0 && got < MAX_PATH ? std::string(full, got) : path;
+}
+
+// The file that a symbolic link at path leads to, so that a save replaces that file and
+// the link stays; path itself for a plain file, a missing one, or when the system cannot
+// tell. Windows marks a link as a reparse point; Wine does not, but opening the name
+// follows the link on both, and the opened file's final name is that of the target.
+std::string ResolveLinks(const std::string& path) {
+  FileHandle file(::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return path;
+  char final[MAX_PATH + 8];
+  const DWORD got = ::GetFinalPathNameByHandleA(file.get(), final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (got == 0 || got >= sizeof final) return path;
+  std::string target(final, got);
+  if (target.rfind("\\\\?\\UNC\\", 0) == 0)
+    target = "\\\\" + target.substr(8);
+  else if (target.rfind("\\\\?\\", 0) == 0)
+    target = target.substr(4);
+  if (!FitsAnsiPath(target) || ::lstrcmpiA(target.c_str(), FullPathOf(path).c_str()) == 0) return path;
+  return target;
+}
+
+// A plain file that may be written: worth waiting for when another program holds it.
+bool IsWritableFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+}
+
+// One rename, which Windows and Wine both make in one step. While another program has the
+// file open, the system refuses to replace it (Wine even while a reader shares everything),
+// so the move is retried for a while, as long as the target is a file that may be written.
+bool MoveOver(const std::string& temp, const std::string& path) {
+  const DWORD error = RetryWhileBusy(
+      kReplaceBudgetMs,
+      [&] { return ::MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; },
+      [&](DWORD e) { return (IsBusy(e) || e == ERROR_ACCESS_DENIED) && IsWritableFile(path); });
+  ::SetLastError(error);
+  return error == ERROR_SUCCESS;
+}
+
+enum class Target { CreateOrReplace, ExistingOnly };
+
 // ReplaceFileA is not used: under Wine it moves the old file away before the new one takes
-// its name, so for a moment no file exists at the path. MoveFileExA is one rename.
-void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size) {
-  RequireAnsiPath("replace", path);
-  RequireNoDevice("replace", path);
+// its name, so for a moment no file exists at the path and a reader would take it for
+// missing. MoveFileExA is one rename.
+void Replace(const std::string& given, const void* data, std::size_t size, Target target) {
+  RequireAnsiPath("replace", given);
+  RequireNoDevice("replace", given);
+  const std::string path = ResolveLinks(given);
   // Windows refuses to move a file over a read-only one; Wine's rename does not. Checking
   // first makes both keep a read-only configuration file as it is.
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    Fail("replace", path, ERROR_ACCESS_DENIED);
+    Fail("replace", given, ERROR_ACCESS_DENIED);
   const bool replacing = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (!replacing && target == Target::ExistingOnly) Fail("replace", given, ERROR_FILE_NOT_FOUND);
   const LocalDescriptor oldDacl = replacing ? DaclOf(path) : nullptr;
-  if (InjectedSaveFault(SaveStep::Create, path) == SaveFault::Fail) Fail("create", path, ERROR_WRITE_FAULT);
+  RemoveStaleTemps(FolderOf(path));
+  if (InjectedSaveFault(SaveStep::Create, given) == SaveFault::Fail) Fail("create", given, ERROR_WRITE_FAULT);
   TempFile temp = CreateTempBeside(path);
   try {
     // Before any byte is written, so that the content is never open to more users than the
@@ -250,19 +430,18 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
     GiveDacl(oldDacl, temp);
     const char* bytes = static_cast<const char*>(data);
     std::size_t to_write = size;
-    SaveFault write_fault = InjectedSaveFault(SaveStep::Write, path);
+    SaveFault write_fault = InjectedSaveFault(SaveStep::Write, given);
     if (write_fault == SaveFault::Fail) Fail("write", temp.path, ERROR_WRITE_FAULT);
     if (write_fault == SaveFault::ShortWrite) to_write = size / 2;
     if (!WriteAll(temp.file, bytes, to_write)) Fail("write", temp.path, ::GetLastError());
     if (to_write != size) Fail("write (short)", temp.path, ERROR_WRITE_FAULT);
 
-    if (InjectedSaveFault(SaveStep::Flush, path) == SaveFault::Fail) Fail("flush", temp.path, ERROR_WRITE_FAULT);
+    if (InjectedSaveFault(SaveStep::Flush, given) == SaveFault::Fail) Fail("flush", temp.path, ERROR_WRITE_FAULT);
     if (!::FlushFileBuffers(temp.file.get())) Fail("flush", temp.path, ::GetLastError());
     if (!temp.file.Close()) Fail("close", temp.path, ::GetLastError());
 
-    if (InjectedSaveFault(SaveStep::Replace, path) == SaveFault::Fail) Fail("replace", path, ERROR_WRITE_FAULT);
-    if (!::MoveFileExA(temp.path.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      Fail("replace", path, ::GetLastError());
+    if (InjectedSaveFault(SaveStep::Replace, given) == SaveFault::Fail) Fail("replace", given, ERROR_WRITE_FAULT);
+    if (!MoveOver(temp.path, path)) Fail("replace", given, ::GetLastError());
   } catch (...) {
     if (temp.file.valid()) temp.file.Close();
     ::DeleteFileA(temp.path.c_str());
@@ -270,15 +449,14 @@ void ReplaceFileAtomically(const std::string& path, const void* data, std::size_
   }
 }
 
-void OverwriteExistingFile(const std::string& path, const void* data, std::size_t size) {
-  RequireAnsiPath("open for writing", path);
-  RequireNoDevice("open for writing", path);
-  // TRUNCATE_EXISTING never creates the file; a read-only file fails to open.
-  FileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) Fail("open for writing", path, ::GetLastError());
-  if (!WriteAll(file, static_cast<const char*>(data), size)) Fail("write", path, ::GetLastError());
-  if (!file.Close()) Fail("close", path, ::GetLastError());
+}  // namespace
+
+void ReplaceFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  Replace(path, data, size, Target::CreateOrReplace);
+}
+
+void ReplaceExistingFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  Replace(path, data, size, Target::ExistingOnly);
 }
 
 std::string HostProgramFolder() {

@@ -8,11 +8,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TAVKey70.h"
 #include "config_builder.h"
+#include "contention.h"
 #include "forms/frmConfigProperties.h"
+#include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/components.h"
 #include "platform/files_faults.h"
 #include "store/unitKeyFile.h"
@@ -201,6 +209,61 @@ TEST_F(SaveFaults, EachStepFailingInTurnThenASaveThatWorks) {
   EXPECT_EQ(folder_.EntryCount(), 1u);
   ASSERT_EQ(InitConfigFile(file.c_str()), TAVKEY70_TRUE);
   EXPECT_EQ(ServerOfRecord1(), "final");
+}
+
+// A saving process and a recording process are killed at random moments, a few hundred
+// times: the file is always one whole version, and the temporary files that the killed
+// saves left go with the next save.
+TEST(KilledSaves, LeaveOneWholeVersionAndNoTemporaryFileAfterTheNextSave) {
+  TempFolder folder;
+  const std::string config = folder.File("config.dat"), language = folder.File("TAVKey70.lng");
+  std::mt19937 random(20261218);
+  struct Run {
+    const char* what;
+    std::string path;
+    int kills;
+  };
+  for (const Run& run : {Run{"save", config, 200}, Run{"record", language, 100}}) {
+    SCOPED_TRACE(run.what);
+    const bool saving = std::string(run.what) == "save";
+    const std::string first = saving ? tavtest::NumberedVersion(0) : tavtest::kRecordStart;
+    tav::files::ReplaceFileAtomically(run.path, first.data(), first.size());
+    int torn = 0, tempsSeen = 0;
+    for (int i = 0; i < run.kills; ++i) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {  // runs until it is killed; never back into the test
+        try {
+          if (saving) {
+            for (unsigned n = 1;; ++n) {
+              const std::string bytes = tavtest::NumberedVersion(n);
+              tav::files::ReplaceFileAtomically(run.path, bytes.data(), bytes.size());
+            }
+          }
+          tav::TIniFile ini(run.path);
+          for (int key = 0;; ++key) {
+            if (ini.ValueExists(tavtest::kRecordSection, tavtest::RecordedKey(key))) continue;
+            ini.WriteString(tavtest::kRecordSection, tavtest::RecordedKey(key), tavtest::RecordedValue(key));
+            ini.UpdateFile();
+          }
+        } catch (...) {
+        }
+        ::_exit(1);
+      }
+      ::usleep(std::uniform_int_distribution<useconds_t>(200, 3000)(random));
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      const std::string bytes = ReadAll(run.path);
+      if (saving ? !tavtest::IsOneNumberedVersion(bytes) : tavtest::RecordedKeys(bytes) < 0) ++torn;
+      tempsSeen += static_cast<int>(folder.EntryCount()) - (saving ? 1 : 2);
+    }
+    EXPECT_EQ(torn, 0);
+    const std::string last = ReadAll(run.path);
+    tav::files::ReplaceFileAtomically(run.path, last.data(), last.size());
+    EXPECT_EQ(folder.EntryCount(), saving ? 1u : 2u) << "temporary files of killed saves stay";
+    std::printf("[   INFO   ] %s: %d kills, %d torn, %d temporary files seen after a kill%s\n", run.what, run.kills, torn,
+                tempsSeen, saving ? "" : (", " + std::to_string(tavtest::RecordedKeys(last)) + " keys").c_str());
+  }
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "config_builder.h"
 #include "platform/files_faults.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -143,13 +147,14 @@ TEST_F(Files, ReplaceOntoAFolderOrIntoAMissingFolderFails) {
   EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
-TEST_F(Files, OverwriteRewritesInPlaceAndNeverCreates) {
+TEST_F(Files, ReplacingAnExistingFileNeverCreatesOne) {
   const std::string path = folder_.File("lang");
   Put(path, "a longer old text");
-  tav::files::OverwriteExistingFile(path, "new", 3);
+  tav::files::ReplaceExistingFileAtomically(path, "new", 3);
   EXPECT_EQ(ReadAll(path), "new");
-  EXPECT_THROW(tav::files::OverwriteExistingFile(folder_.File("missing"), "x", 1), FileError);
+  EXPECT_THROW(tav::files::ReplaceExistingFileAtomically(folder_.File("missing"), "x", 1), FileError);
   EXPECT_FALSE(fs::exists(folder_.File("missing")));
+  EXPECT_EQ(folder_.EntryCount(), 1u);
 }
 
 // Skipped where file modes bind nobody (the superuser, or Wine run by it).
@@ -158,10 +163,129 @@ TEST_F(Files, ReadOnlyFilesAreNeitherOverwrittenNorReplaced) {
   const std::string path = folder_.File("ro");
   Put(path, "keep");
   fs::permissions(path, fs::perms::owner_read);
-  EXPECT_THROW(tav::files::OverwriteExistingFile(path, "x", 1), FileError);
+  EXPECT_THROW(tav::files::ReplaceExistingFileAtomically(path, "x", 1), FileError);
   EXPECT_THROW(tav::files::ReplaceFileAtomically(path, "x", 1), FileError);
   EXPECT_EQ(ReadAll(path), "keep");
   EXPECT_EQ(folder_.EntryCount(), 2u) << "the probe's file and this one, nothing else";
+}
+
+TEST_F(Files, OneOpenTellsNoFileFromAFile) {
+  Put(folder_.File("file"), "abc");
+  fs::create_directory(folder_.File("dir"));
+  struct Case {
+    std::string path;
+    bool exists;
+  };
+  const Case cases[] = {{folder_.File("file"), true},   {folder_.File("missing"), false},
+                        {folder_.File("dir"), false},   {folder_.File("missing") + "/x", false},
+                        {std::string(), false},         {folder_.File(std::string(300, 'n')), false}};
+  for (const Case& c : cases) {
+    char buffer[8] = {};
+    const std::optional<std::size_t> got = tav::files::ReadFileHeadIfExists(c.path, buffer, sizeof buffer);
+    EXPECT_EQ(got.has_value(), c.exists) << c.path;
+    EXPECT_EQ(got.has_value(), tav::files::FileExists(c.path)) << c.path << ": the same answer as the test";
+    if (got) EXPECT_EQ(std::string(buffer, *got), "abc");
+  }
+}
+
+// A link to a shared file stays a link: the save replaces the file it leads to. (Natively
+// only: under Wine the Windows call that makes links does nothing.)
+#ifndef _WIN32
+TEST_F(Files, ASaveThroughALinkReplacesItsTargetAndKeepsTheLink) {
+  fs::create_directory(folder_.File("shared"));
+  const std::string target = folder_.File("shared") + "/cfg";
+  const std::string link = folder_.File("link"), linkToLink = folder_.File("link2");
+  Put(target, "old");
+  fs::create_symlink(target, link);
+  fs::create_symlink("link", linkToLink);  // relative, resolved from the link's folder
+  tav::files::ReplaceFileAtomically(link, "new", 3);
+  EXPECT_EQ(ReadAll(target), "new");
+  tav::files::ReplaceFileAtomically(linkToLink, "newer", 5);
+  EXPECT_EQ(ReadAll(target), "newer");
+  // Both names still lead to the shared file: what is written there shows through them.
+  Put(target, "written at the target");
+  EXPECT_EQ(ReadAll(link), "written at the target");
+  EXPECT_EQ(ReadAll(linkToLink), "written at the target");
+  EXPECT_EQ(folder_.EntryCount(), 3u);
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_.File("shared")), {})), 1u);
+}
+#endif
+
+// A file without any write permission (POSIX) or with the read-only attribute (Windows) is
+// kept as it is by every user, the superuser and Wine run by it included, as both systems'
+// tools agree.
+TEST_F(Files, AReadOnlyFileIsRefusedToEveryUser) {
+  const std::string path = folder_.File("ro");
+  Put(path, "keep");
+#ifdef _WIN32
+  ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#endif
+  EXPECT_THROW(tav::files::ReplaceFileAtomically(path, "x", 1), FileError);
+  EXPECT_THROW(tav::files::ReplaceExistingFileAtomically(path, "x", 1), FileError);
+  EXPECT_EQ(ReadAll(path), "keep");
+  EXPECT_EQ(folder_.EntryCount(), 1u);
+}
+
+// The names this layer gives its temporary files, for a process id.
+std::string TempName(unsigned long pid, unsigned n) {
+  char name[64];
+#ifdef _WIN32
+  std::snprintf(name, sizeof name, "~tk%08lx%03x.tmp", pid, n);
+#else
+  std::snprintf(name, sizeof name, ".~tav%lu-%u.tmp", pid, n);
+#endif
+  return name;
+}
+
+// The id of a process that has ended.
+unsigned long EndedProcess() {
+#ifdef _WIN32
+  char self[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string command = std::string("\"") + self + "\" --gtest_list_tests";
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info)) return 0;
+  ::WaitForSingleObject(info.hProcess, 30000);
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);  // only now may the id be given to another process
+  return info.dwProcessId;
+#else
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return static_cast<unsigned long>(child);
+#endif
+}
+
+TEST_F(Files, TheNextSaveRemovesTemporaryFilesOfKilledSaves) {
+  const std::string path = folder_.File("cfg");
+  Put(path, "old");
+  #ifdef _WIN32
+  const unsigned long self = ::GetCurrentProcessId();
+#else
+  const unsigned long self = static_cast<unsigned long>(::getpid());
+#endif
+  const unsigned long ended = EndedProcess();
+  ASSERT_NE(ended, 0u);
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {TempName(ended, 1), true},    // its process is gone
+      {TempName(ended, 2), true},
+      {TempName(self, 3), false},    // a save of this process
+      {"notes.tmp", false},          // not of this layer's naming
+      {TempName(ended, 4) + ".keep", false},
+  };
+  for (const Case& c : cases) Put(folder_.File(c.name), "left");
+  tav::files::ReplaceFileAtomically(path, "new", 3);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(folder_.File(c.name)), !c.removed) << c.name;
+  EXPECT_EQ(ReadAll(path), "new");
 }
 
 #ifndef _WIN32

@@ -99,8 +99,8 @@ class StoreLoad : public ::testing::Test {
     RemoveDirectoryA(folder_.c_str());
   }
   // Runs `rounds` rounds of InitConfigFile, ReadDB and ReadDriver and checks each; handles
-  // and private memory are taken after a warm-up and again at the end.
-  void Hammer(int rounds, int expectedInit, bool expectValues) {
+  // and private memory are taken after `warmUp` rounds and again at the end.
+  void Hammer(int rounds, int expectedInit, bool expectValues, int warmUp = 100) {
     auto init = dll_.InitConfigFile();
     auto readDB = dll_.ReadDB();
     auto readDriver = dll_.ReadDriver();
@@ -114,7 +114,7 @@ class StoreLoad : public ::testing::Test {
                            std::string(r.driver) != "card.dll"))
         ++wrong;
     };
-    for (int i = 0; i < 100; ++i) round();
+    for (int i = 0; i < warmUp; ++i) round();
     const HandleUse handlesBefore = Handles();
     {  // The measure must see a handle left open, or "flat" would mean nothing.
       HANDLE open = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -160,13 +160,17 @@ TEST_F(StoreLoad, OlderFileMigratedAndRewrittenEveryTime) {
 }
 
 // Another program holds the file open without sharing: every load fails cleanly, and the
-// image keeps what the last good load put there.
+// image keeps what the last good load put there. Each load waits out the hold for about a
+// quarter of a second, opening the file again and again, before it gives up; fewer rounds
+// than above therefore try as many failing opens.
 TEST_F(StoreLoad, LockedFileFailsEveryTimeWithoutLeaking) {
   WriteBytes(path_, ConfigFile(dll_, "8000"));
   ASSERT_EQ(dll_.InitConfigFile()(path_.c_str()), -1);
   HANDLE lock = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  Hammer(10000, 0, true);
+  const DWORD start = GetTickCount();
+  Hammer(40, 0, true, 10);
+  EXPECT_GE(GetTickCount() - start, 50u * 200u) << "every failing load waits for the hold to end";
   CloseHandle(lock);
 }
 
