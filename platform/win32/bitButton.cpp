@@ -1,7 +1,7 @@
 // Bit buttons, drawn by the layer: the glyph and the caption side by side in the middle, the
 // way the form toolkit lays them out (glyph left, four pixels, caption; a caption of several
-// lines as a block, each line centred in it). Also the pictures
-// of the form's picture source as image lists, for the glyphs and the page icons.
+// lines as a block, each line centred in it). Also the pictures of the form's picture source
+// as image lists, for the glyphs and the page icons.
 #include <vector>
 
 #include "platform/win32/buttonWindow.h"
@@ -16,7 +16,10 @@ class BitButtonPeer final : public ButtonPeer {
   void DrawItem(const DRAWITEMSTRUCT& item) override;
 
  protected:
-  void TextShown(const std::string&) override { InvalidateRect(hwnd(), nullptr, TRUE); }
+  void TextShown(const std::string& text) override {
+    ButtonPeer::TextShown(text);
+    InvalidateRect(hwnd(), nullptr, TRUE);
+  }
   void Apply(ControlProperty what) override {
     if (what == ControlProperty::Glyph) {
       InvalidateRect(hwnd(), nullptr, TRUE);
