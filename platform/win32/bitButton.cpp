@@ -1,6 +1,7 @@
 // Bit buttons, drawn by the layer: the glyph and the caption side by side in the middle, the
-// way the form toolkit lays them out (glyph left, four pixels, caption). Also the pictures
-// of the form's picture source as image lists, for the glyphs and the page icons.
+// way the form toolkit lays them out (glyph left, four pixels, caption; a caption of several
+// lines as a block, each line centred in it). Also the pictures of the form's picture source
+// as image lists, for the glyphs and the page icons.
 #include <vector>
 
 #include "platform/win32/buttonWindow.h"
@@ -15,7 +16,10 @@ class BitButtonPeer final : public ButtonPeer {
   void DrawItem(const DRAWITEMSTRUCT& item) override;
 
  protected:
-  void TextShown(const std::string&) override { InvalidateRect(hwnd(), nullptr, TRUE); }
+  void TextShown(const std::string& text) override {
+    ButtonPeer::TextShown(text);
+    InvalidateRect(hwnd(), nullptr, TRUE);
+  }
   void Apply(ControlProperty what) override {
     if (what == ControlProperty::Glyph) {
       InvalidateRect(hwnd(), nullptr, TRUE);
@@ -64,7 +68,7 @@ void BitButtonPeer::DrawItem(const DRAWITEMSTRUCT& item) {
   const std::string caption = WindowText(item.hwndItem);
   HGDIOBJ oldFont = SelectObject(dc, form_.Font());
   RECT textSize{0, 0, 0, 0};
-  if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_CALCRECT | DT_SINGLELINE);
+  if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_CALCRECT);
   const int glyphWidth = button && button->Glyph() ? 16 : 0;
   const int gap = glyphWidth && !caption.empty() ? 4 : 0;
   const int total = glyphWidth + gap + textSize.right;
@@ -82,7 +86,7 @@ void BitButtonPeer::DrawItem(const DRAWITEMSTRUCT& item) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     RECT t{x, midY - textSize.bottom / 2, x + textSize.right, midY - textSize.bottom / 2 + textSize.bottom};
-    DrawTextA(dc, caption.c_str(), -1, &t, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    DrawTextA(dc, caption.c_str(), -1, &t, DT_CENTER | DT_TOP);
   }
   SelectObject(dc, oldFont);
   if (item.itemState & ODS_FOCUS) {

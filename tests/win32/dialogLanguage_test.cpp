@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -171,6 +172,78 @@ TEST_F(LanguageFiles, FirstCreationRecordsTheTemplateAndTheNextLoadAppliesItsTex
                     [&] { return dll.ShowConfigProperties()(nullptr); }),
             0);
   EXPECT_EQ(Language(), edited) << "a run that finds every key writes nothing";
+}
+
+// The size of text's lines (CR LF between them) in the window's font, measured line by line:
+// the widest line and one line height per line.
+SIZE LinesSize(HWND window, const std::string& text) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SIZE total{0, 0};
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    SIZE size{};
+    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    total.cx = std::max(total.cx, size.cx);
+    total.cy += metrics.tmHeight;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return total;
+}
+
+SIZE WindowSize(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+TEST_F(LanguageFiles, AValueOfTwoLinesGivesACaptionOfTwoLines) {
+  struct Case {
+    const char* name;
+    const char* stored;   // as the language file holds it
+    const char* caption;  // as the window shows it
+  };
+  const std::vector<Case> labels = {
+      {"Label1", "First\\nSecond line", "First\r\nSecond line"},
+      {"Label2", "A longer first line\\nB", "A longer first line\r\nB"},
+      {"Label3", "One line only", "One line only"},
+      {"Label4", "Three\\nlines\\nhere", "Three\r\nlines\r\nhere"},
+  };
+  const std::vector<Case> buttons = {
+      {"cbUserCard", "Staff card\\nreader:", "Staff card\r\nreader:"},
+      {"cbPrn", "Kitchen printer:", "Kitchen printer:"},
+      {"btnOk", "OK\\nsave", "OK\r\nsave"},
+  };
+  std::string file = "[TConfigPropertiesForm]\r\n";
+  for (const auto& rows : {labels, buttons}) {
+    for (const Case& c : rows) file += std::string(c.name) + ".Caption=" + c.stored + "\r\n";
+  }
+  { std::ofstream(HostFolder() + "TAVKey70.lng", std::ios::binary) << file; }
+  const std::string path = config.File("c.cfg");
+  Dll dll;
+  ASSERT_EQ(dll.InitConfigFile()(path.c_str()), -1);
+  EXPECT_EQ(RunWith({Check([&](HWND d) {
+                       for (const Case& c : labels) {
+                         HWND label = Control(d, c.name);
+                         EXPECT_EQ(Text(label), c.caption) << c.name;
+                         const SIZE want = LinesSize(label, c.caption), got = WindowSize(label);
+                         EXPECT_EQ(got.cx, want.cx) << c.name << ": as wide as its widest line";
+                         EXPECT_EQ(got.cy, want.cy) << c.name << ": one line height per line";
+                       }
+                       for (const Case& c : buttons) {
+                         HWND button = Control(d, c.name);
+                         EXPECT_EQ(Text(button), c.caption) << c.name;
+                         const bool twoLines = std::string(c.caption).find('\n') != std::string::npos;
+                         EXPECT_EQ((GetWindowLongA(button, GWL_STYLE) & BS_MULTILINE) != 0, twoLines) << c.name;
+                       }
+                     }),
+                     Click("btnCancel")},
+                    [&] { return dll.ShowConfigProperties()(nullptr); }),
+            0);
 }
 
 }  // namespace
