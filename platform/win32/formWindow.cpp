@@ -310,6 +310,12 @@ LRESULT FormWindow::HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LP
       // The close box, Alt+F4 and the system menu's Close: Cancel, and the run ends.
       form_.SetModalResult(mrCancel);
       return 0;
+    case WM_DESTROY:
+      // The layer lets go of the window before it destroys it, so this is someone else:
+      // the owner went and took the form with it. What the user entered went with the
+      // windows, so the run ends as a failure, never as OK.
+      WindowLost();
+      break;
     case WM_COMMAND:
       return HandleCommand(wParam, lParam);
     case WM_NOTIFY:
@@ -345,6 +351,11 @@ LRESULT FormWindow::HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LP
       break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void FormWindow::WindowLost() {
+  if (!error_) error_ = std::make_exception_ptr(std::runtime_error("the form's window was destroyed while it ran"));
+  form_.SetModalResult(mrCancel);
 }
 
 LRESULT FormWindow::HandleCommand(WPARAM wParam, LPARAM lParam) {

@@ -27,6 +27,10 @@
 //    components, so that tests and tools can find it.
 //  - No exception leaves a window procedure: one raised while the form runs ends the run
 //    (as Cancel) and is thrown again from ShowModal once the windows are gone.
+//  - A form whose window is destroyed while it runs (its owner was destroyed, which takes
+//    owned windows with it) ends the run at once: ShowModal throws once the rest of its
+//    windows are gone and the disabled windows are enabled again, so nothing the user
+//    entered is taken.
 #pragma once
 
 #include "platform/form.h"
