@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/win32/systemLibraries.h"
 #include "platform/win32/windowKinds.h"
 #include "platform/win32/windowLayer.h"
 
@@ -146,11 +147,7 @@ DWORD FormExStyle(const TCustomForm& form) {
 }
 
 FormWindow::FormWindow(TCustomForm& form) : form_(form) {
-  static bool commonControls = false;
-  if (!commonControls) {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
-    commonControls = InitCommonControlsEx(&icc) != FALSE;
-  }
+  DialogFunctions();  // the common controls' window classes are there from now on
   try {
     formClass_ = std::make_unique<WindowClass>(form.ClassName(), &FormProc);
     panelClass_ = std::make_unique<WindowClass>(kPanelClass, &PanelProc);

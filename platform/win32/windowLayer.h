@@ -6,7 +6,8 @@
 //
 // Where things are: formWindow.h (the form's windows and the peer base), one file per window
 // kind (*Window.cpp, bitButton.cpp; their table in windowKinds.h), modalLoop.cpp,
-// dialogKeys.cpp, handles.h (the owned objects and their count).
+// dialogKeys.cpp, handles.h (the owned objects and their count), systemLibraries.h (the
+// common controls and common dialogs, loaded when the first form is shown).
 //
 // Contract in short:
 //  - ShowModal (once the layer is installed) creates the windows from the components, shows
