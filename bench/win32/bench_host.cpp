@@ -219,9 +219,38 @@ SIZE_T WorkingSet() {
   return c.WorkingSetSize;
 }
 
+// The bytes of every module image mapped into the process now. This program imports what a
+// host with windows has (the window system and graphics libraries), and the common
+// controls and dialogs only when the dialog case asks for them, so that a library that
+// imports those shows them here.
+double MappedImageBytes() {
+  HMODULE modules[1024];
+  DWORD needed = 0;
+  if (!EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &needed)) return 0;
+  double total = 0;
+  for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 1024); ++i) {
+    MODULEINFO info{};
+    if (GetModuleInformation(GetCurrentProcess(), modules[i], &info, sizeof info)) total += info.SizeOfImage;
+  }
+  return total;
+}
+
+// What loading a library maps in images: its own and every library it pulls in.
+void MappedImages(const char* label, const std::vector<const char*>& libraries) {
+  const double before = MappedImageBytes();
+  std::vector<HMODULE> loaded;
+  for (const char* name : libraries) loaded.push_back(LoadOrDie(name));
+  Value("memory", label, MappedImageBytes() - before, "bytes");
+  for (HMODULE m : loaded) FreeLibrary(m);
+}
+
 // Library load and unload with the user settings file and a small language file present,
 // against the empty DLL. Neither library may be loaded already.
 void LoadCase() {
+  MappedImages("bench_empty.dll_MappedImagesAdded", {"bench_empty.dll"});
+  MappedImages("TAVKey70.dll_MappedImagesAdded", {"TAVKey70.dll"});
+  // For comparison: what the dialog's system libraries map once the dialog is used.
+  MappedImages("DialogSystemDlls_MappedImagesAdded", {"comctl32.dll", "comdlg32.dll"});
   TimeGroup("load", {
       {"LoadFreeEmptyDll", [] { FreeLibrary(LoadOrDie("bench_empty.dll")); }, "-"},
       {"LoadFreeTAVKey70", [] { FreeLibrary(LoadOrDie("TAVKey70.dll")); }, "LoadFreeEmptyDll"},
@@ -394,8 +423,16 @@ void DialogCase(HMODULE dll, const std::string& folder, const char* variant) {
   const std::string path = folder + "bench-config.dat";
   WriteFileBytes(path, ConfigFileBytes());
   init(path.c_str());
+  // The plain dialog's tab control, from the common controls loaded here (not imported, so
+  // that the load case sees what the library itself maps).
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initControls = reinterpret_cast<InitFn>(
+      reinterpret_cast<void*>(GetProcAddress(LoadOrDie("comctl32.dll"), "InitCommonControlsEx")));
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&icc);
+  if (!initControls || !initControls(&icc)) {
+    std::fprintf(stderr, "cannot register the common controls\n");
+    std::exit(1);
+  }
   // Each run must have shown a dialog that the timer then cancelled; a run that returns
   // without showing one would time nothing.
   long runs = 0;

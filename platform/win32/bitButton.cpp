@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/buttonWindow.h"
+#include "platform/win32/systemLibraries.h"
 #include "platform/win32/windowKinds.h"
 
 namespace tav::win32 {
@@ -31,7 +32,7 @@ class BitButtonPeer final : public ButtonPeer {
 
 // A 16 x 16 picture as an image list with a mask: transparent pixels become magenta in a
 // bitmap first, which the mask is then made from.
-HIMAGELIST NewImageList() { return ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2); }
+HIMAGELIST NewImageList() { return DialogFunctions().ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2); }
 
 void AddPicture(HIMAGELIST list, TCustomForm::PictureSource source, int id) {
   constexpr COLORREF kMagenta = RGB(255, 0, 255);
@@ -54,7 +55,7 @@ void AddPicture(HIMAGELIST list, TCustomForm::PictureSource source, int id) {
     // 0x00RRGGBB in a DIB; magenta where the picture is transparent.
     out[i] = (pixels[i] >> 24) ? (pixels[i] & 0xFFFFFF) : 0xFF00FF;
   }
-  ImageList_AddMasked(list, bitmap, kMagenta);
+  DialogFunctions().ImageList_AddMasked(list, bitmap, kMagenta);
   DeleteObject(bitmap);
 }
 
@@ -77,8 +78,8 @@ void BitButtonPeer::DrawItem(const DRAWITEMSTRUCT& item) {
   const int midY = (r.top + r.bottom) / 2 + shift;
   if (glyphWidth) {
     if (HIMAGELIST list = form_.Glyph(button->Glyph())) {
-      ImageList_DrawEx(list, 0, dc, x, midY - 8, 16, 16, CLR_NONE, CLR_NONE,
-                       ILD_TRANSPARENT | (disabled ? ILD_BLEND50 : 0));
+      DialogFunctions().ImageList_DrawEx(list, 0, dc, x, midY - 8, 16, 16, CLR_NONE, CLR_NONE,
+                                         ILD_TRANSPARENT | (disabled ? ILD_BLEND50 : 0));
     }
     x += glyphWidth + gap;
   }

@@ -49,7 +49,9 @@ TEST(DialogExports, WithoutAPathShowNothing) {
   EXPECT_FALSE(saw);
 }
 
-TEST(DialogExports, InitConfigFileOnAMissingFileAsksAndCreatesItOnOk) {
+int ShownPage(HWND dialog) { return static_cast<int>(SendMessageA(Control(dialog, "PageControl"), TCM_GETCURSEL, 0, 0)); }
+
+TEST(DialogExports, InitConfigFileOnAMissingFileCreatesItOnOkAndEachShowExportOpensItsOwnPage) {
   TempFolder folder;
   const std::string path = folder.File("new.cfg");
   Dll dll;
@@ -68,9 +70,14 @@ TEST(DialogExports, InitConfigFileOnAMissingFileAsksAndCreatesItOnOk) {
   EXPECT_STREQ(server, "db-host");
   ASSERT_EQ(dll.ReadDriver()(7, driver), -1);
   EXPECT_STREQ(driver, "ring.dll");
-  // The exports over the file that now exists: OK saves, Cancel does not.
-  EXPECT_EQ(RunWith({Click("btnOk")}, [&] { return dll.ShowDriverProperties()(nullptr); }), -1);
-  EXPECT_EQ(RunWith({Click("btnCancel")}, [&] { return dll.ShowConfigProperties()(nullptr); }), 0);
+  // The exports over the file that now exists: each opens on its own page; OK saves,
+  // Cancel does not.
+  EXPECT_EQ(RunWith({Check([](HWND d) { EXPECT_EQ(ShownPage(d), 1) << "the driver page"; }), Click("btnOk")},
+                    [&] { return dll.ShowDriverProperties()(nullptr); }),
+            -1);
+  EXPECT_EQ(RunWith({Check([](HWND d) { EXPECT_EQ(ShownPage(d), 0) << "the database page"; }), Click("btnCancel")},
+                    [&] { return dll.ShowConfigProperties()(nullptr); }),
+            0);
 }
 
 // The language files beside this program, removed again at the end.
