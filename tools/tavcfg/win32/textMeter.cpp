@@ -2,6 +2,8 @@
 // it, selected into a screen device context.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/system.h"
 #include "tools/tavcfg/textMeter.h"
 #include "tools/tavcfg/textCodec.h"
@@ -32,7 +34,7 @@ TextMeter::TextMeter() {
   GetTextExtentPoint32A(dc, "0", 1, &digit);
   checkBoxIndent_ = GetSystemMetrics(SM_CXMENUCHECK) + digit.cx / 2;
   pixelsPerInch_ = os::ScreenPixelsPerInch();
-  description_ = "the system message font \"" + font.Name + "\", " + std::to_string(-font.Height) +
+  description_ = "the system message font \"" + font.Name + "\", " + std::to_string(std::abs(font.Height)) +
                  " pixels high, at " + std::to_string(pixelsPerInch_) + " pixels per inch";
 }
 
