@@ -596,18 +596,21 @@ TEST_F(DialogTest, DestroyingTheHostWhileTheDialogRunsEndsItAsAFailureAndLeavesN
     HostWindow other;  // another window of the host, disabled while the dialog runs
     auto host = std::make_unique<HostWindow>();
     const int windows = ThreadWindowCount();
-    // As a log-off timer of the host would: the host goes, and its owned dialog with it.
-    EXPECT_FALSE(Run(
-        {
-            Type("edSrvName", "changed"),
-            Click("cbPrn"),
-            [&](HWND) {
-              EXPECT_FALSE(IsWindowEnabled(other.hwnd));
-              DestroyWindow(host->hwnd);
-              return true;
-            },
+    // As a log-off timer of the host would: the host goes, and its owned dialog with it. The
+    // export reports the failure; nothing the user typed is saved.
+    Robot robot({
+        Type("edSrvName", "changed"),
+        Click("cbPrn"),
+        [&](HWND) {
+          EXPECT_FALSE(IsWindowEnabled(other.hwnd));
+          DestroyWindow(host->hwnd);
+          return true;
         },
-        reinterpret_cast<std::uintptr_t>(host->hwnd), page));
+    });
+    const HWND parent = host->hwnd;
+    EXPECT_EQ(page == 0 ? ShowConfigProperties(parent) : ShowDriverProperties(parent), TAVKEY70_FALSE);
+    EXPECT_FALSE(robot.timedOut) << "the dialog did not end when its host went";
+    EXPECT_TRUE(robot.Finished());
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(FindDialog(), nullptr);
     EXPECT_EQ(ThreadWindowCount(), windows - 1) << "only the host went";
