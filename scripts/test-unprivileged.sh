@@ -32,7 +32,7 @@ if [ ! -f "$prefix/.tav-ready" ]; then
   touch "$prefix/.tav-ready"
 fi
 cd "$stage/win32"
-for t in files_test unitKeyFile_test store_exports_test; do
+for t in files_test unitKeyFile_test unitKeyFileExports_test; do
   [ -f "$t.exe" ] || continue
   as_user env WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all LC_ALL=zh_CN.GBK \
     xvfb-run -a wine "$t.exe" "$filter" --gtest_brief=1

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 
 namespace tav::files {
 

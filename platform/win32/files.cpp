@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 #include "platform/system.h"
 
 namespace tav::files {

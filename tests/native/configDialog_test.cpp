@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "TAVKey70.h"
-#include "config_builder.h"
+#include "configBuilder.h"
 #include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/files.h"

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "config_builder.h"
+#include "configBuilder.h"
 #include "libraryState.h"
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config_builder.h"
+#include "configBuilder.h"
 #include "libraryState.h"
 #include "translate/unitTranslate.h"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cipher/unitPwd.h"
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 #include "store/unitKeyFileExports.h"
 #include "translate/unitTranslate.h"
 

@@ -28,7 +28,7 @@
 
 #include "cipher/unitPwd.h"
 #include "forms/frmConfigProperties.h"
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 #include "store/unitKeyFile.h"
 #include "tools/tavcfg/commands.h"
 #include "tools/tavcfg/dbTest.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "TAVKey70.h"
-#include "config_builder.h"
+#include "configBuilder.h"
 #include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/components.h"

@@ -14,10 +14,10 @@
 
 #include "TAVKey70.h"
 #include "cipher/unitPwd.h"
-#include "config_builder.h"
+#include "configBuilder.h"
 #include "libraryState.h"
 #include "platform/files.h"
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 
 namespace {
 

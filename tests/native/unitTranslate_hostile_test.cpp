@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config_builder.h"
+#include "configBuilder.h"
 #include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/components.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/native/contention.h"
-#include "dll_test_support.h"
+#include "dllTestSupport.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 

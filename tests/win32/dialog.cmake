@@ -9,7 +9,7 @@ foreach(kind RECORD RAISE FAULT NO_ENTRY)
   # Plain export names, as GetProcAddress looks them up, and no runtime DLLs of our own.
   target_link_options(${driver} PRIVATE -Wl,--kill-at -static-libgcc)
   set_target_properties(${driver} PROPERTIES PREFIX "")
-  add_dependencies(dialog_test ${driver})
+  add_dependencies(configDialog_windows_test ${driver})
 endforeach()
 # The recording library once more for each driver row, tavtestdrv_row1.dll to _row7.dll: a
 # row's Setup that opens another row's library then shows in the name it records.
@@ -18,13 +18,13 @@ foreach(row RANGE 1 7)
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tavtestdrv_record>
               $<TARGET_FILE_DIR:tavtestdrv_record>/tavtestdrv_row${row}.dll)
 endforeach()
-target_link_libraries(dialog_test PRIVATE gdi32 user32 comctl32)
+target_link_libraries(configDialog_windows_test PRIVATE gdi32 user32 comctl32)
 
 set(tav_language_dir ${CMAKE_BINARY_DIR}/bin/dialog-language)
-set_target_properties(dialogLanguage_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${tav_language_dir})
-add_custom_command(TARGET dialogLanguage_test POST_BUILD
+set_target_properties(unitTranslate_dialog_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${tav_language_dir})
+add_custom_command(TARGET unitTranslate_dialog_test POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:TAVKey70> ${tav_language_dir}/)
-set_tests_properties(win32.dialogLanguage_test PROPERTIES WORKING_DIRECTORY ${tav_language_dir})
+set_tests_properties(win32.unitTranslate_dialog_test PROPERTIES WORKING_DIRECTORY ${tav_language_dir})
 
 # Pictures of both pages for people to look at (scripts/screenshots.sh).
 add_executable(dialogScreenshots ${CMAKE_CURRENT_SOURCE_DIR}/dialogScreenshots.cpp)
@@ -33,4 +33,4 @@ target_link_libraries(dialogScreenshots PRIVATE tav_store gdi32 user32)
 
 # The keyboard tests need the focus, and under Wine a program loses its focus whenever
 # another program on the same display takes it: these run with the display to themselves.
-set_tests_properties(win32.dialog_test win32.dialogLanguage_test PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(win32.configDialog_windows_test win32.unitTranslate_dialog_test PROPERTIES RUN_SERIAL TRUE)

@@ -1,1 +1,1 @@
-target_link_libraries(exports_test PRIVATE psapi)
+target_link_libraries(TAVKey70_exports_test PRIVATE psapi)

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/files_faults.h"
-#include "tests/native/config_builder.h"
+#include "platform/filesFaults.h"
+#include "tests/native/configBuilder.h"
 
 namespace {
 

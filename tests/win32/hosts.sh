@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the C host c_host_link.c against the files a host developer gets - the header, an
+# Builds the C host cHostLink.c against the files a host developer gets - the header, an
 # import library and the DLL - and runs it under Wine beside a copy of the DLL:
 #   mingw  i686-w64-mingw32-gcc, linked against libTAVKey70.dll.a
 #   msvc   clang for i686-pc-windows-msvc, linked by lld-link against TAVKey70.lib. Without
@@ -19,7 +19,7 @@ for kind in "$@"; do
   case $kind in
     mingw)
       i686-w64-mingw32-gcc -std=c99 -Wall -Wextra -pedantic-errors -Werror -O1 -I "$include" \
-          "$here/c_host_link.c" -o "$out/mingw_host.exe" -L "$lib" -lTAVKey70 -static
+          "$here/cHostLink.c" -o "$out/mingw_host.exe" -L "$lib" -lTAVKey70 -static
       ;;
     msvc)
       shim=$here/msvc-host
@@ -27,7 +27,7 @@ for kind in "$@"; do
         llvm-dlltool -m i386 -k -d "$shim/$d.def" -l "$out/$d.lib"
       done
       flags=(--target=i686-pc-windows-msvc -nostdlibinc -isystem "$shim" -O1 -Wall -Wextra -Werror)
-      clang "${flags[@]}" -std=c99 -pedantic-errors -I "$include" -c "$here/c_host_link.c" -o "$out/host.obj"
+      clang "${flags[@]}" -std=c99 -pedantic-errors -I "$include" -c "$here/cHostLink.c" -o "$out/host.obj"
       clang "${flags[@]}" -c "$shim/entry.c" -o "$out/entry.obj"
       lld-link /nologo /subsystem:console /entry:HostStart /nodefaultlib /out:"$out/msvc_host.exe" \
           "$out/host.obj" "$out/entry.obj" "$lib/TAVKey70.lib" \

@@ -2,8 +2,8 @@
 # import library for Microsoft's linker, the header under several compilers, the SDK package.
 
 # The version resources, read back under Wine.
-target_link_libraries(version_resource_test PRIVATE version)
-add_dependencies(version_resource_test tavcfg)
+target_link_libraries(TAVKey70_version_test PRIVATE version)
+add_dependencies(TAVKey70_version_test tavcfg)
 
 # The DLL's exports, imports, missing debug sections and symbol file.
 add_test(NAME win32.check_dll COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/check-dll.sh $<TARGET_FILE:TAVKey70>)
@@ -34,7 +34,7 @@ foreach(entry IN LISTS tav_header_compilers)
   string(REPLACE "," ";" flags "${flags}")
   add_test(NAME header.${name}
            COMMAND ${compiler} ${flags} -fsyntax-only -Wall -Wextra -pedantic-errors -Werror
-                   -I ${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/header_check.c)
+                   -I ${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/headerCheck.c)
 endforeach()
 
 # The SDK package: made, listed, unpacked into an empty folder, the C host built from it.

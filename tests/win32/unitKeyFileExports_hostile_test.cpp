@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "dialog_robot.h"
-#include "dll_test_support.h"
+#include "dialogRobot.h"
+#include "dllTestSupport.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "forms/frmConfigProperties.h"
 #include "platform/system.h"
 #include "platform/win32/windowLayer.h"
-#include "dialog_robot.h"
+#include "dialogRobot.h"
 #include "store/configDialog.h"
 #include "store/unitKeyFile.h"
 #include "store/unitKeyFileExports.h"
-#include "tests/native/config_builder.h"
+#include "tests/native/configBuilder.h"
 #include "tests/native/libraryState.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "dialog_robot.h"
-#include "dll_test_support.h"
-#include "tests/native/config_builder.h"
+#include "dialogRobot.h"
+#include "dllTestSupport.h"
+#include "tests/native/configBuilder.h"
 
 namespace {
 

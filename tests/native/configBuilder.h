@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "cipher/unitPwd.h"
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 #include "store/unitKeyFile.h"
 
 namespace tavtest {

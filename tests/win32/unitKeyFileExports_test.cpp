@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../native/config_builder.h"
-#include "dll_test_support.h"
+#include "../native/configBuilder.h"
+#include "dllTestSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cipher/unitPwd.h"
-#include "dll_test_support.h"
+#include "dllTestSupport.h"
 
 namespace {
 

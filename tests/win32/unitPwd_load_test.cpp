@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "dll_test_support.h"
+#include "dllTestSupport.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "dialog_robot.h"
+#include "dialogRobot.h"
 #include "platform/files.h"
 #include "platform/win32/windowLayer.h"
 #include "store/configDialog.h"
 #include "store/unitKeyFile.h"
-#include "tests/native/config_builder.h"
+#include "tests/native/configBuilder.h"
 #include "tests/native/contention.h"
 
 namespace {

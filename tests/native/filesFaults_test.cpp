@@ -16,14 +16,14 @@
 #include <unistd.h>
 
 #include "TAVKey70.h"
-#include "config_builder.h"
+#include "configBuilder.h"
 #include "contention.h"
 #include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/components.h"
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 #include "store/unitKeyFile.h"
 #include "store/unitKeyFileExports.h"
 

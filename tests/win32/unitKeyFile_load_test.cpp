@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dll_test_support.h"
+#include "dllTestSupport.h"
 
 namespace {
 

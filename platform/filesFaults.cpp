@@ -1,4 +1,4 @@
-#include "platform/files_faults.h"
+#include "platform/filesFaults.h"
 
 #include <utility>
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "dialog_robot.h"
-#include "dll_test_support.h"
-#include "tests/native/config_builder.h"
+#include "dialogRobot.h"
+#include "dllTestSupport.h"
+#include "tests/native/configBuilder.h"
 
 namespace {
 

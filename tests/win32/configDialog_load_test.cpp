@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_robot.h"
-#include "dll_test_support.h"
+#include "dialogRobot.h"
+#include "dllTestSupport.h"
 
 namespace {
 
