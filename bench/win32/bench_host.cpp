@@ -2,7 +2,8 @@
 // against baselines measured in the same run, in alternating batches so that a drift of
 // the machine hits both sides alike.
 //
-//   bench_host.exe [case...]     cases: cipher store load size dialog (default: all)
+//   bench_host.exe [case...]     cases: cipher store load size dialog dialog-en
+//                                (default: all but the dialogs, which need a display)
 //
 // Output, one line per figure, tab-separated, for scripts/bench.sh:
 //   time  <case>  <name>  <ns per operation>  <name of its baseline, or ->
@@ -119,28 +120,41 @@ Fn Export(HMODULE m, const char* name) {
 
 volatile char g_sink[8193];
 
+// Makes the compiler assume that p's memory is read and written here, so that the work of a
+// baseline that only writes memory is neither dropped nor hoisted out of its loop.
+void Escape(void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
 // ---- cases ----
 
+// The exports on a 10-byte text against a loop hex-encoding 16 bytes into a 33-byte buffer:
+// the stored form of a text of that length is 32 hex digits and a NUL.
 void CipherCase(HMODULE dll) {
   auto encrypt = Export<CipherFn>(dll, "EncryptPwd");
   auto decrypt = Export<CipherFn>(dll, "DecryptPwd");
   auto compare = Export<ComparePwdFn>(dll, "ComparePwd");
-  static const char plain[] = "p@ssw0rd";
-  static const char hexPair[] = "47561616151F4A1335373BE0C1A95E2D";
-  static const char byteWise[] = "GV\x16\x16\x15\x1fJ\x13";
+  static const char plain[] = "p@ssw0rd42";
+  static const char byteWise[] = "GV\x16\x16\x15\x1fJ\x13";  // the older byte-wise form of "p@ssw0rd"
+  static unsigned char bytes[16] = {0x47, 0x56, 0x16, 0x16, 0x15, 0x1F, 0x4A, 0x13,
+                                    0x35, 0x37, 0x3B, 0xE0, 0xC1, 0xA9, 0x5E, 0x2D};
+  static char hex[33];
   const std::string stored = encrypt(plain);
   TimeGroup("cipher", {
-      {"Copy32", [] { std::memcpy(const_cast<char*>(g_sink), hexPair, 33); }, "-"},
-      {"ZeroFillAndCopy32",
+      {"HexEncode16",
        [] {
-         std::memset(const_cast<char*>(g_sink), 0, sizeof g_sink);
-         std::memcpy(const_cast<char*>(g_sink), hexPair, 33);
+         static const char kDigits[] = "0123456789ABCDEF";
+         Escape(bytes);
+         for (int i = 0; i < 16; ++i) {
+           hex[2 * i] = kDigits[bytes[i] >> 4];
+           hex[2 * i + 1] = kDigits[bytes[i] & 0xF];
+         }
+         hex[32] = '\0';
+         Escape(hex);
        },
        "-"},
-      {"EncryptPwd", [&] { g_sink[0] = encrypt(plain)[0]; }, "Copy32"},
-      {"DecryptPwd_HexPair", [&] { g_sink[0] = decrypt(hexPair)[0]; }, "Copy32"},
-      {"DecryptPwd_ByteWise", [&] { g_sink[0] = decrypt(byteWise)[0]; }, "Copy32"},
-      {"ComparePwd_HexPair", [&] { g_sink[0] = static_cast<char>(compare(plain, stored.c_str())); }, "Copy32"},
+      {"EncryptPwd", [&] { g_sink[0] = encrypt(plain)[0]; }, "HexEncode16"},
+      {"DecryptPwd", [&] { g_sink[0] = decrypt(stored.c_str())[0]; }, "HexEncode16"},
+      {"DecryptPwd_ByteWise", [&] { g_sink[0] = decrypt(byteWise)[0]; }, "HexEncode16"},
+      {"ComparePwd", [&] { g_sink[0] = static_cast<char>(compare(plain, stored.c_str())); }, "HexEncode16"},
   });
 }
 
@@ -219,9 +233,46 @@ SIZE_T WorkingSet() {
   return c.WorkingSetSize;
 }
 
+// The bytes of every module image mapped into this process, by module file name.
+std::vector<std::pair<std::string, SIZE_T>> MappedImages() {
+  std::vector<HMODULE> modules(1024);
+  DWORD needed = 0;
+  EnumProcessModules(GetCurrentProcess(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed);
+  modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
+  std::vector<std::pair<std::string, SIZE_T>> images;
+  for (HMODULE m : modules) {
+    MODULEINFO info{};
+    char name[MAX_PATH] = {};
+    GetModuleInformation(GetCurrentProcess(), m, &info, sizeof info);
+    GetModuleBaseNameA(GetCurrentProcess(), m, name, sizeof name);
+    images.emplace_back(name, info.SizeOfImage);
+  }
+  return images;
+}
+
+// What loading the library maps into the process: its own image and those of the system DLLs
+// that come with it, each named in a line of its own, against the empty DLL. Measured first,
+// while the process has nothing loaded but the host's own imports.
+void MappedImagesCase() {
+  for (const char* name : {"bench_empty.dll", "TAVKey70.dll"}) {
+    const auto before = MappedImages();
+    HMODULE m = LoadOrDie(name);
+    const auto after = MappedImages();
+    double added = 0;
+    for (const auto& [module, size] : after) {
+      if (std::find(before.begin(), before.end(), std::make_pair(module, size)) != before.end()) continue;
+      added += static_cast<double>(size);
+      Value("mapped", (std::string(name) + "_Brings_" + module).c_str(), static_cast<double>(size), "bytes");
+    }
+    FreeLibrary(m);
+    Value("mapped", (std::string(name) + "_MappedImageBytesAdded").c_str(), added, "bytes");
+  }
+}
+
 // Library load and unload with the user settings file and a small language file present,
 // against the empty DLL. Neither library may be loaded already.
 void LoadCase() {
+  MappedImagesCase();
   TimeGroup("load", {
       {"LoadFreeEmptyDll", [] { FreeLibrary(LoadOrDie("bench_empty.dll")); }, "-"},
       {"LoadFreeTAVKey70", [] { FreeLibrary(LoadOrDie("TAVKey70.dll")); }, "LoadFreeEmptyDll"},
@@ -237,7 +288,7 @@ void LoadCase() {
   }, 30e6, 7);
 
   // What staying loaded costs in memory, after one load and unload has warmed the loader.
-  for (const char* name : {"bench_empty.dll", "TAVKey70.dll"}) {
+  for (const char* name : {"bench_empty.dll", "bench_cxx_floor.dll", "TAVKey70.dll"}) {
     const SIZE_T privateBefore = PrivateBytes(), workingBefore = WorkingSet();
     HMODULE m = LoadOrDie(name);
     const double privateAdded = static_cast<double>(PrivateBytes()) - static_cast<double>(privateBefore);
@@ -250,8 +301,11 @@ void LoadCase() {
   }
 }
 
+// The DLL against the empty DLL and against bench_cxx_floor.dll, the least that the C++
+// runtime with exceptions, strings, vectors and a function-local static costs a DLL built the
+// same way.
 void SizeCase(const std::string& folder) {
-  for (const char* name : {"bench_empty.dll", "TAVKey70.dll"}) {
+  for (const char* name : {"bench_empty.dll", "bench_cxx_floor.dll", "TAVKey70.dll"}) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExA((folder + name).c_str(), GetFileExInfoStandard, &data);
     std::string label = std::string(name) + "_FileSize";
@@ -394,8 +448,12 @@ void DialogCase(HMODULE dll, const std::string& folder, const char* variant) {
   const std::string path = folder + "bench-config.dat";
   WriteFileBytes(path, ConfigFileBytes());
   init(path.c_str());
+  // The plain dialog's tab control needs the common controls. The host loads them here and
+  // does not import them, so that the load case sees what the library itself brings.
+  using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initCommonControls = Export<InitCommonControlsExFn>(LoadOrDie("comctl32.dll"), "InitCommonControlsEx");
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&icc);
+  initCommonControls(&icc);
   // Each run must have shown a dialog that the timer then cancelled; a run that returns
   // without showing one would time nothing.
   long runs = 0;
