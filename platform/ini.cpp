@@ -184,6 +184,28 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   return line ? line->value : defaultValue;
 }
 
+std::vector<std::string> TIniFile::ReadSections() {
+  EnsureLoaded();
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < sections_.size(); ++i) {
+    const std::string& name = sections_[i].lines.front().name;
+    if (sectionIndex_.at(Fold(name)) == i) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) {
+  EnsureLoaded();
+  std::vector<std::string> keys;
+  const Section* s = FindSection(Trim(section));
+  if (!s) return keys;
+  for (std::size_t i = 1; i < s->lines.size(); ++i) {
+    const Line& line = s->lines[i];
+    if (line.kind == Line::Kind::Key && s->keys.at(Fold(line.name)) == i) keys.push_back(line.name);
+  }
+  return keys;
+}
+
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
   const std::string s = Trim(section), k = Trim(key);

@@ -56,6 +56,10 @@ class TIniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   // Writes the changes made since the last UpdateFile; does nothing when there are none.
   void UpdateFile();
+  // The sections, and the keys of one section, that reading finds, in file order and spelt
+  // as in the file: where a name appears twice, only the first, which is the one that counts.
+  std::vector<std::string> ReadSections();
+  std::vector<std::string> ReadSection(const std::string& section);
 
   struct Line {
     enum class Kind { Other, Section, Key };

@@ -115,7 +115,7 @@ if size and empty_size:
       f"| {size:,.0f} bytes | {empty_size:,.0f} bytes | {size / empty_size:.1f}x | ≤ 262,144 bytes (256 KiB) | {held(size <= 262144)} |")
 w(row("library load + unload, both small files present, vs. an empty DLL built the same way (Wine)",
       H("LoadFreeTAVKey70"), H("LoadFreeEmptyDll"), 1.3))
-mapped, empty_mapped = V("TAVKey70.dll_MappedImageBytesAdded"), V("bench_empty.dll_MappedImageBytesAdded")
+mapped, empty_mapped = V("TAVKey70.dll_MappedImagesAdded"), V("bench_empty.dll_MappedImagesAdded")
 if mapped is not None and empty_mapped is not None:
     more = mapped - empty_mapped
     w(f"| module images mapped by loading the library (its own and the system DLLs that come with it) vs. by loading the empty DLL (Wine) "
@@ -136,12 +136,11 @@ w(row("translating the dialog against a file that also holds 10,000 keys of 500 
 w("")
 w("The EN dialog row is measured in its own process with its own plain-dialog baseline (the")
 w("language is read when the library loads), so both dialog rows compare like with like.")
-brought = sorted(((k.split("_Brings_", 1)[1], v) for k, v in host_values.items() if k.startswith("TAVKey70.dll_Brings_")),
-                 key=lambda kv: -kv[1])
-if brought:
+dialog_mapped = V("DialogSystemDlls_MappedImagesAdded")
+if dialog_mapped is not None:
     w("")
-    w("Module images mapped by loading the library: "
-      + ", ".join(f"{name} ({size / 1024:,.0f} KB)" for name, size in brought) + ".")
+    w(f"For comparison, loading the dialog's system libraries (common controls and common dialogs, and")
+    w(f"what they bring) maps {dialog_mapped / 2**20:.1f} MB; the library loads them on the first dialog call.")
 w("")
 w("## Loading a language file grows linearly with its size")
 w("")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the built DLL: PE32 for i386, exactly the eight plain export names, no import but
-# Windows system DLLs (the C++ runtime must be linked in statically), no debug sections, and a
-# debug link to the symbol file (<dll>.debug beside it unless given, CRC matching) from which
-# the address of every export resolves to that export's function.
+# Checks the built DLL: PE32 for i386, exactly the eight plain export names, no import but the
+# Windows system DLLs every load may need (the C++ runtime must be linked in statically; the
+# common controls and common dialogs are loaded by the first dialog call), no debug sections,
+# and a debug link to the symbol file (<dll>.debug beside it unless given, CRC matching) from
+# which the address of every export resolves to that export's function.
 #
 #   check-dll.sh DLL [SYMBOL-FILE]
 set -euo pipefail
@@ -14,8 +15,9 @@ grep -q 'file format pei-i386' <<<"$dump" || { echo "$dll: not PE32 i386"; exit 
 imports=$(grep 'DLL Name' <<<"$dump" | awk '{print $3}' | sort -u)
 for d in $imports; do
   case "${d,,}" in
-    kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|comdlg32.dll|advapi32.dll|msvcrt.dll|shell32.dll) ;;
-    *) echo "$dll imports $d, which is not a Windows system DLL"; exit 1 ;;
+    kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|msvcrt.dll) ;;
+    comctl32.dll|comdlg32.dll) echo "$dll imports $d, which only the dialog needs: load it then"; exit 1 ;;
+    *) echo "$dll imports $d, which is not one of the Windows system DLLs expected"; exit 1 ;;
   esac
 done
 names=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^[ \t]*\[/{print $NF} t&&/^$/{exit}' <<<"$dump" | sort | tr '\n' ' ')

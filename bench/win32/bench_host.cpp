@@ -233,46 +233,38 @@ SIZE_T WorkingSet() {
   return c.WorkingSetSize;
 }
 
-// The bytes of every module image mapped into this process, by module file name.
-std::vector<std::pair<std::string, SIZE_T>> MappedImages() {
-  std::vector<HMODULE> modules(1024);
+// The bytes of every module image mapped into the process now. This program imports what a
+// host with windows has (the window system and graphics libraries), and the common
+// controls and dialogs only when the dialog case asks for them, so that a library that
+// imports those shows them here.
+double MappedImageBytes() {
+  HMODULE modules[1024];
   DWORD needed = 0;
-  EnumProcessModules(GetCurrentProcess(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed);
-  modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
-  std::vector<std::pair<std::string, SIZE_T>> images;
-  for (HMODULE m : modules) {
+  if (!EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &needed)) return 0;
+  double total = 0;
+  for (DWORD i = 0; i < std::min<DWORD>(needed / sizeof(HMODULE), 1024); ++i) {
     MODULEINFO info{};
-    char name[MAX_PATH] = {};
-    GetModuleInformation(GetCurrentProcess(), m, &info, sizeof info);
-    GetModuleBaseNameA(GetCurrentProcess(), m, name, sizeof name);
-    images.emplace_back(name, info.SizeOfImage);
+    if (GetModuleInformation(GetCurrentProcess(), modules[i], &info, sizeof info)) total += info.SizeOfImage;
   }
-  return images;
+  return total;
 }
 
-// What loading the library maps into the process: its own image and those of the system DLLs
-// that come with it, each named in a line of its own, against the empty DLL. Measured first,
-// while the process has nothing loaded but the host's own imports.
-void MappedImagesCase() {
-  for (const char* name : {"bench_empty.dll", "TAVKey70.dll"}) {
-    const auto before = MappedImages();
-    HMODULE m = LoadOrDie(name);
-    const auto after = MappedImages();
-    double added = 0;
-    for (const auto& [module, size] : after) {
-      if (std::find(before.begin(), before.end(), std::make_pair(module, size)) != before.end()) continue;
-      added += static_cast<double>(size);
-      Value("mapped", (std::string(name) + "_Brings_" + module).c_str(), static_cast<double>(size), "bytes");
-    }
-    FreeLibrary(m);
-    Value("mapped", (std::string(name) + "_MappedImageBytesAdded").c_str(), added, "bytes");
-  }
+// What loading a library maps in images: its own and every library it pulls in.
+void MappedImages(const char* label, const std::vector<const char*>& libraries) {
+  const double before = MappedImageBytes();
+  std::vector<HMODULE> loaded;
+  for (const char* name : libraries) loaded.push_back(LoadOrDie(name));
+  Value("memory", label, MappedImageBytes() - before, "bytes");
+  for (HMODULE m : loaded) FreeLibrary(m);
 }
 
 // Library load and unload with the user settings file and a small language file present,
 // against the empty DLL. Neither library may be loaded already.
 void LoadCase() {
-  MappedImagesCase();
+  MappedImages("bench_empty.dll_MappedImagesAdded", {"bench_empty.dll"});
+  MappedImages("TAVKey70.dll_MappedImagesAdded", {"TAVKey70.dll"});
+  // For comparison: what the dialog's system libraries map once the dialog is used.
+  MappedImages("DialogSystemDlls_MappedImagesAdded", {"comctl32.dll", "comdlg32.dll"});
   TimeGroup("load", {
       {"LoadFreeEmptyDll", [] { FreeLibrary(LoadOrDie("bench_empty.dll")); }, "-"},
       {"LoadFreeTAVKey70", [] { FreeLibrary(LoadOrDie("TAVKey70.dll")); }, "LoadFreeEmptyDll"},
@@ -448,12 +440,16 @@ void DialogCase(HMODULE dll, const std::string& folder, const char* variant) {
   const std::string path = folder + "bench-config.dat";
   WriteFileBytes(path, ConfigFileBytes());
   init(path.c_str());
-  // The plain dialog's tab control needs the common controls. The host loads them here and
-  // does not import them, so that the load case sees what the library itself brings.
-  using InitCommonControlsExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-  auto initCommonControls = Export<InitCommonControlsExFn>(LoadOrDie("comctl32.dll"), "InitCommonControlsEx");
+  // The plain dialog's tab control, from the common controls loaded here (not imported, so
+  // that the load case sees what the library itself maps).
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initControls = reinterpret_cast<InitFn>(
+      reinterpret_cast<void*>(GetProcAddress(LoadOrDie("comctl32.dll"), "InitCommonControlsEx")));
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
-  initCommonControls(&icc);
+  if (!initControls || !initControls(&icc)) {
+    std::fprintf(stderr, "cannot register the common controls\n");
+    std::exit(1);
+  }
   // Each run must have shown a dialog that the timer then cancelled; a run that returns
   // without showing one would time nothing.
   long runs = 0;

@@ -1,9 +1,11 @@
 // Bit buttons, drawn by the layer: the glyph and the caption side by side in the middle, the
-// way the form toolkit lays them out (glyph left, four pixels, caption). Also the pictures
-// of the form's picture source as image lists, for the glyphs and the page icons.
+// way the form toolkit lays them out (glyph left, four pixels, caption; a caption of several
+// lines as a block, each line centred in it). Also the pictures of the form's picture source
+// as image lists, for the glyphs and the page icons.
 #include <vector>
 
 #include "platform/win32/buttonWindow.h"
+#include "platform/win32/systemLibraries.h"
 #include "platform/win32/windowKinds.h"
 
 namespace tav::win32 {
@@ -15,7 +17,10 @@ class BitButtonPeer final : public ButtonPeer {
   void DrawItem(const DRAWITEMSTRUCT& item) override;
 
  protected:
-  void TextShown(const std::string&) override { InvalidateRect(hwnd(), nullptr, TRUE); }
+  void TextShown(const std::string& text) override {
+    ButtonPeer::TextShown(text);
+    InvalidateRect(hwnd(), nullptr, TRUE);
+  }
   void Apply(ControlProperty what) override {
     if (what == ControlProperty::Glyph) {
       InvalidateRect(hwnd(), nullptr, TRUE);
@@ -27,7 +32,7 @@ class BitButtonPeer final : public ButtonPeer {
 
 // A 16 x 16 picture as an image list with a mask: transparent pixels become magenta in a
 // bitmap first, which the mask is then made from.
-HIMAGELIST NewImageList() { return ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2); }
+HIMAGELIST NewImageList() { return DialogFunctions().ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2); }
 
 void AddPicture(HIMAGELIST list, TCustomForm::PictureSource source, int id) {
   constexpr COLORREF kMagenta = RGB(255, 0, 255);
@@ -50,7 +55,7 @@ void AddPicture(HIMAGELIST list, TCustomForm::PictureSource source, int id) {
     // 0x00RRGGBB in a DIB; magenta where the picture is transparent.
     out[i] = (pixels[i] >> 24) ? (pixels[i] & 0xFFFFFF) : 0xFF00FF;
   }
-  ImageList_AddMasked(list, bitmap, kMagenta);
+  DialogFunctions().ImageList_AddMasked(list, bitmap, kMagenta);
   DeleteObject(bitmap);
 }
 
@@ -64,7 +69,7 @@ void BitButtonPeer::DrawItem(const DRAWITEMSTRUCT& item) {
   const std::string caption = WindowText(item.hwndItem);
   HGDIOBJ oldFont = SelectObject(dc, form_.Font());
   RECT textSize{0, 0, 0, 0};
-  if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_CALCRECT | DT_SINGLELINE);
+  if (!caption.empty()) DrawTextA(dc, caption.c_str(), -1, &textSize, DT_CALCRECT);
   const int glyphWidth = button && button->Glyph() ? 16 : 0;
   const int gap = glyphWidth && !caption.empty() ? 4 : 0;
   const int total = glyphWidth + gap + textSize.right;
@@ -73,8 +78,8 @@ void BitButtonPeer::DrawItem(const DRAWITEMSTRUCT& item) {
   const int midY = (r.top + r.bottom) / 2 + shift;
   if (glyphWidth) {
     if (HIMAGELIST list = form_.Glyph(button->Glyph())) {
-      ImageList_DrawEx(list, 0, dc, x, midY - 8, 16, 16, CLR_NONE, CLR_NONE,
-                       ILD_TRANSPARENT | (disabled ? ILD_BLEND50 : 0));
+      DialogFunctions().ImageList_DrawEx(list, 0, dc, x, midY - 8, 16, 16, CLR_NONE, CLR_NONE,
+                                         ILD_TRANSPARENT | (disabled ? ILD_BLEND50 : 0));
     }
     x += glyphWidth + gap;
   }
@@ -82,7 +87,7 @@ void BitButtonPeer::DrawItem(const DRAWITEMSTRUCT& item) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     RECT t{x, midY - textSize.bottom / 2, x + textSize.right, midY - textSize.bottom / 2 + textSize.bottom};
-    DrawTextA(dc, caption.c_str(), -1, &t, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    DrawTextA(dc, caption.c_str(), -1, &t, DT_CENTER | DT_TOP);
   }
   SelectObject(dc, oldFont);
   if (item.itemState & ODS_FOCUS) {

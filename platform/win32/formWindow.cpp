@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/win32/systemLibraries.h"
 #include "platform/win32/windowKinds.h"
 #include "platform/win32/windowLayer.h"
 
@@ -146,11 +147,7 @@ DWORD FormExStyle(const TCustomForm& form) {
 }
 
 FormWindow::FormWindow(TCustomForm& form) : form_(form) {
-  static bool commonControls = false;
-  if (!commonControls) {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
-    commonControls = InitCommonControlsEx(&icc) != FALSE;
-  }
+  DialogFunctions();  // the common controls' window classes are there from now on
   try {
     formClass_ = std::make_unique<WindowClass>(form.ClassName(), &FormProc);
     panelClass_ = std::make_unique<WindowClass>(kPanelClass, &PanelProc);
@@ -310,6 +307,12 @@ LRESULT FormWindow::HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LP
       // The close box, Alt+F4 and the system menu's Close: Cancel, and the run ends.
       form_.SetModalResult(mrCancel);
       return 0;
+    case WM_DESTROY:
+      // The layer lets go of the window before it destroys it, so this is someone else:
+      // the owner went and took the form with it. What the user entered went with the
+      // windows, so the run ends as a failure, never as OK.
+      WindowLost();
+      break;
     case WM_COMMAND:
       return HandleCommand(wParam, lParam);
     case WM_NOTIFY:
@@ -345,6 +348,11 @@ LRESULT FormWindow::HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LP
       break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void FormWindow::WindowLost() {
+  if (!error_) error_ = std::make_exception_ptr(std::runtime_error("the form's window was destroyed while it ran"));
+  form_.SetModalResult(mrCancel);
 }
 
 LRESULT FormWindow::HandleCommand(WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,8 @@
 //    what is its own: style, state at creation, text, properties, commands, accelerators.
 //  - No exception leaves a window procedure: Guard turns one into the end of the run, and
 //    TakeError hands it on once the windows are gone.
+//  - A form window destroyed from outside (its owner went) ends the run at once with an
+//    error from TakeError.
 #pragma once
 
 #include <windows.h>
@@ -146,6 +148,8 @@ class FormWindow {
   void DestroyWindows();
 
   LRESULT HandleFormMessage(HWND, UINT, WPARAM, LPARAM);
+  // The form's window was destroyed from outside the layer.
+  void WindowLost();
   LRESULT HandleCommand(WPARAM, LPARAM);
   LRESULT HandleNotify(NMHDR*);
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/win32/systemLibraries.h"
+
 namespace tav::win32 {
 namespace {
 
@@ -38,7 +40,7 @@ ImageListHandle::ImageListHandle(HIMAGELIST h) : handle(h) {
 }
 
 ImageListHandle::~ImageListHandle() {
-  if (handle && ImageList_Destroy(handle)) --g_liveObjects;
+  if (handle && DialogFunctions().ImageList_Destroy(handle)) --g_liveObjects;
 }
 
 void Window::Reset(HWND hwnd) {

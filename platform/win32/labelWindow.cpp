@@ -1,5 +1,5 @@
-// Labels: sized to their caption when AutoSize is set; their accelerator focuses the
-// label's FocusControl.
+// Labels: sized to their caption when AutoSize is set, every line of it (as wide as its
+// widest line, as tall as its lines); their accelerator focuses the label's FocusControl.
 #include "platform/win32/windowKinds.h"
 
 namespace tav::win32 {
@@ -30,7 +30,9 @@ class LabelPeer final : public WindowPeer {
     HDC dc = GetDC(hwnd());
     HGDIOBJ old = SelectObject(dc, form_.Font());
     RECT r{0, 0, 0, 0};
-    DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    // The flags the static window draws with, less the word break: a caption of two lines
+    // (CR LF) measures two lines, and the widest line gives the width.
+    DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, DT_CALCRECT | DT_EXPANDTABS | DT_LEFT);
     SelectObject(dc, old);
     ReleaseDC(hwnd(), dc);
     if (r.right != label().Width() || r.bottom != label().Height()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/win32/systemLibraries.h"
 
 namespace tav::win32 {
 namespace {
@@ -64,7 +65,7 @@ bool RunOpenFileDialog(TOpenDialog& dialog) {
   ofn.lpstrInitialDir = dialog.InitialDir.empty() ? nullptr : dialog.InitialDir.c_str();
   ofn.lpstrDefExt = dialog.DefaultExt.empty() ? nullptr : dialog.DefaultExt.c_str();
   ofn.Flags = Flags(dialog.Options);
-  if (!GetOpenFileNameA(&ofn)) return false;
+  if (!DialogFunctions().GetOpenFileNameA(&ofn)) return false;
   dialog.FileName = file.data();
   return true;
 }

@@ -6,7 +6,8 @@
 //
 // Where things are: formWindow.h (the form's windows and the peer base), one file per window
 // kind (*Window.cpp, bitButton.cpp; their table in windowKinds.h), modalLoop.cpp,
-// dialogKeys.cpp, handles.h (the owned objects and their count).
+// dialogKeys.cpp, handles.h (the owned objects and their count), systemLibraries.h (the
+// common controls and common dialogs, loaded when the first form is shown).
 //
 // Contract in short:
 //  - ShowModal (once the layer is installed) creates the windows from the components, shows
@@ -27,6 +28,10 @@
 //    components, so that tests and tools can find it.
 //  - No exception leaves a window procedure: one raised while the form runs ends the run
 //    (as Cancel) and is thrown again from ShowModal once the windows are gone.
+//  - A form whose window is destroyed while it runs (its owner was destroyed, which takes
+//    owned windows with it) ends the run at once: ShowModal throws once the rest of its
+//    windows are gone and the disabled windows are enabled again, so nothing the user
+//    entered is taken.
 #pragma once
 
 #include "platform/form.h"

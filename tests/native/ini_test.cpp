@@ -62,6 +62,20 @@ TEST_F(IniTest, ConstructionTouchesNothingAndAMissingFileGivesTheDefaults) {
   EXPECT_FALSE(files::FileExists(Path("none.ini")));
 }
 
+TEST_F(IniTest, ListsTheSectionsAndKeysThatReadingFindsAsSpeltInTheFile) {
+  Write("top=x\r\n[One]\r\nA=1\r\n; b=2\r\nnot a key\r\nB = 2\r\na=again\r\n[two]\r\nc=3\r\n"
+        "[ONE]\r\nd=4\r\n[Empty]\r\n");
+  TIniFile ini(Path());
+  EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"One", "two", "Empty"}));
+  // The repeated "a" and the second [ONE] are what reading never sees.
+  EXPECT_EQ(ini.ReadSection("one"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ini.ReadSection(" two "), (std::vector<std::string>{"c"}));
+  EXPECT_TRUE(ini.ReadSection("Empty").empty());
+  EXPECT_TRUE(ini.ReadSection("none").empty());
+  ini.WriteString("two", "e", "5");
+  EXPECT_EQ(ini.ReadSection("two"), (std::vector<std::string>{"c", "e"}));
+}
+
 struct Lookup {
   const char* what;
   std::string content;

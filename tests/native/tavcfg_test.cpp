@@ -33,6 +33,8 @@
 #include "tools/tavcfg/commands.h"
 #include "tools/tavcfg/dbTest.h"
 #include "tools/tavcfg/inspect.h"
+#include "tools/tavcfg/lngCheck.h"
+#include "tools/tavcfg/lngTemplate.h"
 #include "tools/tavcfg/textCodec.h"
 
 namespace fs = std::filesystem;
@@ -465,7 +467,8 @@ TEST_F(TavcfgTest, UsageErrorsExitWithTwo) {
 
 TEST_F(TavcfgTest, EveryCommandHasHelp) {
   for (const char* command :
-       {"show", "new", "set-db", "set-driver", "migrate", "check", "encrypt", "decrypt", "compare", "lng-template"}) {
+       {"show", "new", "set-db", "set-driver", "migrate", "check", "encrypt", "decrypt", "compare", "lng-template",
+        "lng-check"}) {
     Result r = Run({command, "--help"});
     EXPECT_EQ(r.code, kExitOk) << command;
     EXPECT_NE(r.out.find(std::string("Usage: tavcfg ") + command), std::string::npos) << command << ": " << r.out;
@@ -632,6 +635,11 @@ TEST_F(TavcfgTest, LngTemplateRefusesFilesThatAreNotLanguageText) {
       {"configuration file", ImageBuilder().bytes(), "looks like a configuration file"},
       {"older configuration file", ImageBuilder().AsOlderFormat().bytes(), "looks like a configuration file"},
       {"binary", std::string("[x]\r\na=\0b\r\n", 10), "holds zero bytes"},
+      // GBK lines added to these would make a file of two encodings.
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[TConfigPropertiesForm]\r\nCaption=Settings\r\n",
+       "is saved as UTF-8 (it starts with a byte-order mark), but the dialog's texts are GBK; save it in the ANSI code page"},
+      {"UTF-8 without one", "[TConfigPropertiesForm]\r\nCaption=" + kServerUtf8 + "\r\n",
+       "holds UTF-8 text, but the dialog's texts are GBK; save it in the ANSI code page"},
   };
   for (const Case& c : cases) {
     Write(c.bytes, lng);
@@ -639,6 +647,167 @@ TEST_F(TavcfgTest, LngTemplateRefusesFilesThatAreNotLanguageText) {
     EXPECT_EQ(r.code, kExitError) << c.what;
     EXPECT_NE(r.err.find(lng + ": " + c.expected), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(Contents(lng), c.bytes) << c.what;
+  }
+}
+
+TEST_F(TavcfgTest, LngTemplateAddsLinesWithTheFilesOwnLineEnd) {
+  const std::string lng = (dir_ / "TAVKey70.lng").string();
+  Write("[TConfigPropertiesForm]\nCaption=Settings\n", lng);
+  ASSERT_EQ(Run({"lng-template", lng}).code, kExitOk);
+  const std::string after = Contents(lng);
+  EXPECT_EQ(after.find('\r'), std::string::npos);
+  EXPECT_EQ(after.rfind("[TConfigPropertiesForm]\nCaption=Settings\nHint=\nbtnOk.Hint=\n", 0), 0u) << after.substr(0, 80);
+}
+
+// ---- lng-check ----
+
+TEST(TextCodec, TellsUtf8TextFromGbkAndFromMalformedBytes) {
+  const struct {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {kServerUtf8, true},     {"Caf\xC3\xA9", true}, {kEmoji, true},
+      {"ASCII only", false},   {kServerGbk, false},   {"\xC0\xAF", false},  // overlong '/'
+      {"\xED\xA0\x80", false},  // a surrogate
+      {"\xE6\x9C", false},      // cut short
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsUtf8Text(c.bytes), c.utf8) << HexBytes(c.bytes);
+}
+
+// A complete, translated language file: the dialog's template with every text replaced by a
+// short English one, which fits wherever the dialog has room for a text.
+std::string TranslatedLanguageFile() {
+  std::string out;
+  std::istringstream in(RecordDialogTexts(""));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t eq = line.find('=');
+    if (eq != std::string::npos && eq + 1 < line.size()) line = line.substr(0, eq + 1) + "Text";
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+std::vector<LngFault> Faults(const LngReport& report) {
+  std::vector<LngFault> faults;
+  for (const LngFinding& f : report.findings) faults.push_back(f.fault);
+  return faults;
+}
+
+TEST_F(TavcfgTest, LngCheckReportsExactlyTheOneFaultOfEachLanguageFile) {
+  const std::string clean = TranslatedLanguageFile();
+  const std::string lng = (dir_ / "TAVKey70.lng").string();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<LngFault> faults;
+    std::string where;  // the start of the finding's place
+  };
+  using F = LngFault;
+  const Case cases[] = {
+      {"clean", clean, {}, ""},
+      {"byte-order mark", "\xEF\xBB\xBF" + clean, {F::ByteOrderMark}, "line 1"},
+      {"a text in UTF-8", Replaced(clean, "cbPrn.Caption=Text", "cbPrn.Caption=" + kServerUtf8), {F::Utf8Text},
+       "[TConfigPropertiesForm] cbPrn.Caption"},
+      {"bytes that are no GBK", Replaced(clean, "cbPrn.Caption=Text", "cbPrn.Caption=Printer\xFF"), {F::NotInCodePage},
+       "[TConfigPropertiesForm] cbPrn.Caption"},
+      {"one LF line end", Replaced(clean, "btnOk.Hint=\r\n", "btnOk.Hint=\n"), {F::LineEnds}, "line 4"},
+      {"a key left out", Replaced(clean, "btnCancel.Hint=\r\n", ""), {F::MissingKey},
+       "[TConfigPropertiesForm] btnCancel.Hint"},
+      {"a misspelt key", Replaced(clean, "btnOk.Hint=\r\n", "btnOk.Hint=\r\nbtnOk.Captoin=OK\r\n"), {F::UnusedKey},
+       "[TConfigPropertiesForm] btnOk.Captoin"},
+      {"a misspelt section", clean + "[TConfigPropertyForm]\r\nCaption=Settings\r\n", {F::UnusedSection},
+       "[TConfigPropertyForm]"},
+      {"check box too narrow", Replaced(clean, "cbUserCard.Caption=Text", "cbUserCard.Caption=Staff card reader:"),
+       {F::DoesNotFit}, "[TConfigPropertiesForm] cbUserCard.Caption"},
+      {"check box too narrow too", Replaced(clean, "cbShutDown.Caption=Text", "cbShutDown.Caption=Automatic shutdown:"),
+       {F::DoesNotFit}, "[TConfigPropertiesForm] cbShutDown.Caption"},
+      {"two lines in a check box", Replaced(clean, "cbBill.Caption=Text", "cbBill.Caption=Bill\\nprinter:"),
+       {F::DoesNotFit}, "[TConfigPropertiesForm] cbBill.Caption"},
+      {"label into its edit box", Replaced(clean, "Label1.Caption=Text", "Label1.Caption=&Name of the database server:"),
+       {F::DoesNotFit}, "[TConfigPropertiesForm] Label1.Caption"},
+      {"a caption on a picture button", Replaced(clean, "btnPrnBrowse.Caption=", "btnPrnBrowse.Caption=Browse"),
+       {F::DoesNotFit}, "[TConfigPropertiesForm] btnPrnBrowse.Caption"},
+  };
+  for (const Case& c : cases) {
+    Write(c.bytes, lng);
+    const LngReport report = CheckLanguageText(lng);
+    EXPECT_FALSE(report.userSettings) << c.what;
+    EXPECT_EQ(Faults(report), c.faults) << c.what << ": " << (report.findings.empty() ? "" : report.findings[0].where);
+    if (!report.findings.empty()) EXPECT_EQ(report.findings[0].where, c.where) << c.what;
+    Result r = Run({"lng-check", lng});
+    EXPECT_EQ(r.code, c.faults.empty() ? kExitOk : kExitFindings) << c.what << ": " << r.out << r.err;
+    if (!c.where.empty()) EXPECT_NE(r.out.find(lng + ": " + c.where + ": "), std::string::npos) << c.what << ": " << r.out;
+    EXPECT_EQ(Contents(lng), c.bytes) << c.what;
+  }
+#ifdef _WIN32
+  EXPECT_NE(CheckLanguageText(lng).measuredWith.find("the system message font"), std::string::npos);
+#endif
+}
+
+TEST_F(TavcfgTest, LngCheckNamesWhatIsWrongWithACaption) {
+  const std::string lng = (dir_ / "TAVKey70.lng").string();
+  Write(Replaced(TranslatedLanguageFile(), "cbUserCard.Caption=Text", "cbUserCard.Caption=Staff card reader:"), lng);
+  Result r = Run({"lng-check", lng});
+  EXPECT_NE(r.out.find("cbUserCard.Caption: \"Staff card reader:\" is "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" pixels wide, but the check box leaves "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(lng + ": language file, 1 finding (captions measured with "), std::string::npos) << r.out;
+  // The dialog's own Chinese texts fit its layout.
+  Write(RecordDialogTexts(""), lng);
+  EXPECT_EQ(Run({"lng-check", lng}).code, kExitOk);
+}
+
+TEST_F(TavcfgTest, LngCheckTellsAUserSettingsFileSavedAsUtf8) {
+  const std::string sectionUtf8 = "\xE8\xAF\xAD\xE8\xA8\x80\xE8\xAE\xBE\xE7\xBD\xAE";  // 语言设置
+  const std::string keyUtf8 = "\xE7\xB3\xBB\xE7\xBB\x9F\xE8\xAF\xAD\xE8\xA8\x80";      // 系统语言
+  const std::string utf8 = "[" + sectionUtf8 + "]\r\n" + keyUtf8 + "=EN\r\n";
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    std::vector<LngFault> faults;
+  };
+  using F = LngFault;
+  const Case cases[] = {
+      {"clean", "tavusr70.ini", "[语言设置]\r\n系统语言=EN\r\n", {}},
+      {"clean, Chinese", "TAVUSR70.INI", "[语言设置]\r\n系统语言=CN\r\n", {}},
+      {"byte-order mark", "tavusr70.ini", bom + "[语言设置]\r\n系统语言=EN\r\n", {F::ByteOrderMark}},
+      {"UTF-8", "tavusr70.ini", utf8, {F::Utf8Text}},
+      {"UTF-8 key only", "tavusr70.ini", "[语言设置]\r\n" + keyUtf8 + "=EN\r\n", {F::Utf8Text}},
+      {"UTF-8, told by its content", "settings.ini", utf8, {F::Utf8Text}},
+      {"UTF-8 as editors save it", "tavusr70.ini", bom + utf8, {F::ByteOrderMark, F::Utf8Text}},
+      {"lower-case language", "tavusr70.ini", "[语言设置]\r\n系统语言=en\r\n", {F::NoLanguage}},
+      {"no language key", "tavusr70.ini", "[语言设置]\r\n", {F::NoLanguage}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / c.name).string();
+    Write(c.bytes, path);
+    const LngReport report = CheckLanguageText(path);
+    EXPECT_TRUE(report.userSettings) << c.what;
+    EXPECT_EQ(Faults(report), c.faults) << c.what;
+    Result r = Run({"lng-check", path});
+    EXPECT_EQ(r.code, c.faults.empty() ? kExitOk : kExitFindings) << c.what;
+    if (!c.faults.empty() && c.faults.back() == F::Utf8Text)
+      EXPECT_NE(r.out.find("save it in the ANSI code page"), std::string::npos) << c.what << ": " << r.out;
+    fs::remove(path);
+  }
+}
+
+TEST_F(TavcfgTest, LngCheckOnWhatIsNoLanguageFileExitsWithTwo) {
+  const std::string cfg = (dir_ / "TAVKey70.lng").string();
+  Write(ImageBuilder().bytes(), cfg);
+  for (const std::string& path : {(dir_ / "none.lng").string(), dir_.string(), cfg}) {
+    Result r = Run({"lng-check", path});
+    EXPECT_EQ(r.code, kExitError) << path;
+    EXPECT_NE(r.err.find("tavcfg: " + path + ": "), std::string::npos) << r.err;
   }
 }
 

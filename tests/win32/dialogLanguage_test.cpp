@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,7 +49,9 @@ TEST(DialogExports, WithoutAPathShowNothing) {
   EXPECT_FALSE(saw);
 }
 
-TEST(DialogExports, InitConfigFileOnAMissingFileAsksAndCreatesItOnOk) {
+int ShownPage(HWND dialog) { return static_cast<int>(SendMessageA(Control(dialog, "PageControl"), TCM_GETCURSEL, 0, 0)); }
+
+TEST(DialogExports, InitConfigFileOnAMissingFileCreatesItOnOkAndEachShowExportOpensItsOwnPage) {
   TempFolder folder;
   const std::string path = folder.File("new.cfg");
   Dll dll;
@@ -67,9 +70,14 @@ TEST(DialogExports, InitConfigFileOnAMissingFileAsksAndCreatesItOnOk) {
   EXPECT_STREQ(server, "db-host");
   ASSERT_EQ(dll.ReadDriver()(7, driver), -1);
   EXPECT_STREQ(driver, "ring.dll");
-  // The exports over the file that now exists: OK saves, Cancel does not.
-  EXPECT_EQ(RunWith({Click("btnOk")}, [&] { return dll.ShowDriverProperties()(nullptr); }), -1);
-  EXPECT_EQ(RunWith({Click("btnCancel")}, [&] { return dll.ShowConfigProperties()(nullptr); }), 0);
+  // The exports over the file that now exists: each opens on its own page; OK saves,
+  // Cancel does not.
+  EXPECT_EQ(RunWith({Check([](HWND d) { EXPECT_EQ(ShownPage(d), 1) << "the driver page"; }), Click("btnOk")},
+                    [&] { return dll.ShowDriverProperties()(nullptr); }),
+            -1);
+  EXPECT_EQ(RunWith({Check([](HWND d) { EXPECT_EQ(ShownPage(d), 0) << "the database page"; }), Click("btnCancel")},
+                    [&] { return dll.ShowConfigProperties()(nullptr); }),
+            0);
 }
 
 // The language files beside this program, removed again at the end.
@@ -171,6 +179,78 @@ TEST_F(LanguageFiles, FirstCreationRecordsTheTemplateAndTheNextLoadAppliesItsTex
                     [&] { return dll.ShowConfigProperties()(nullptr); }),
             0);
   EXPECT_EQ(Language(), edited) << "a run that finds every key writes nothing";
+}
+
+// The size of text's lines (CR LF between them) in the window's font, measured line by line:
+// the widest line and one line height per line.
+SIZE LinesSize(HWND window, const std::string& text) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SIZE total{0, 0};
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    SIZE size{};
+    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    total.cx = std::max(total.cx, size.cx);
+    total.cy += metrics.tmHeight;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return total;
+}
+
+SIZE WindowSize(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+TEST_F(LanguageFiles, AValueOfTwoLinesGivesACaptionOfTwoLines) {
+  struct Case {
+    const char* name;
+    const char* stored;   // as the language file holds it
+    const char* caption;  // as the window shows it
+  };
+  const std::vector<Case> labels = {
+      {"Label1", "First\\nSecond line", "First\r\nSecond line"},
+      {"Label2", "A longer first line\\nB", "A longer first line\r\nB"},
+      {"Label3", "One line only", "One line only"},
+      {"Label4", "Three\\nlines\\nhere", "Three\r\nlines\r\nhere"},
+  };
+  const std::vector<Case> buttons = {
+      {"cbUserCard", "Staff card\\nreader:", "Staff card\r\nreader:"},
+      {"cbPrn", "Kitchen printer:", "Kitchen printer:"},
+      {"btnOk", "OK\\nsave", "OK\r\nsave"},
+  };
+  std::string file = "[TConfigPropertiesForm]\r\n";
+  for (const auto& rows : {labels, buttons}) {
+    for (const Case& c : rows) file += std::string(c.name) + ".Caption=" + c.stored + "\r\n";
+  }
+  { std::ofstream(HostFolder() + "TAVKey70.lng", std::ios::binary) << file; }
+  const std::string path = config.File("c.cfg");
+  Dll dll;
+  ASSERT_EQ(dll.InitConfigFile()(path.c_str()), -1);
+  EXPECT_EQ(RunWith({Check([&](HWND d) {
+                       for (const Case& c : labels) {
+                         HWND label = Control(d, c.name);
+                         EXPECT_EQ(Text(label), c.caption) << c.name;
+                         const SIZE want = LinesSize(label, c.caption), got = WindowSize(label);
+                         EXPECT_EQ(got.cx, want.cx) << c.name << ": as wide as its widest line";
+                         EXPECT_EQ(got.cy, want.cy) << c.name << ": one line height per line";
+                       }
+                       for (const Case& c : buttons) {
+                         HWND button = Control(d, c.name);
+                         EXPECT_EQ(Text(button), c.caption) << c.name;
+                         const bool twoLines = std::string(c.caption).find('\n') != std::string::npos;
+                         EXPECT_EQ((GetWindowLongA(button, GWL_STYLE) & BS_MULTILINE) != 0, twoLines) << c.name;
+                       }
+                     }),
+                     Click("btnCancel")},
+                    [&] { return dll.ShowConfigProperties()(nullptr); }),
+            0);
 }
 
 }  // namespace

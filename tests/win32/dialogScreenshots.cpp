@@ -1,20 +1,27 @@
 // Shows each page of the settings dialog with sample settings and saves a picture of it as
-// a BMP file: dialogScreenshots.exe <folder>. scripts/screenshots.sh runs it under Xvfb and
-// turns the pictures into PNG files.
+// a BMP file, and the texts its windows show as a text file: dialogScreenshots.exe <folder>
+// writes settings-database.bmp/.txt and settings-drivers.bmp/.txt. It starts the dialog's
+// module as the library's load does, so a tavusr70.ini and TAVKey70.lng beside the program
+// translate the dialog. scripts/screenshots.sh runs it under Xvfb and turns the pictures
+// into PNG files.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "forms/frmConfigProperties.h"
 #include "platform/system.h"
+#include "platform/win32/windowLayer.h"
 #include "store/configDialog.h"
+#include "translate/unitTranslate.h"
 #include "store/unitKeyFile.h"
-#include "store/unitKeyFileExports.h"
 
 namespace {
 
-std::string g_picture;  // where the next capture goes
+std::string g_picture;  // where the next capture goes, without its extension
+std::string g_path;        // the sample configuration file
+tav::ImageBytes g_image{};  // its image while the dialog shows it
 
 BOOL CALLBACK FindDialogWindow(HWND hwnd, LPARAM found) {
   char name[64] = {};
@@ -62,12 +69,60 @@ bool Capture(HWND hwnd, const std::string& file) {
   return std::fclose(out) == 0;
 }
 
+std::string WindowText(HWND hwnd) {
+  char text[512] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+// A line break in a text is written as the language file writes it.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      line += "\\n";
+      ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
+
+// What the windows show, one "name=text" line each (the form's own as "Caption"), found by
+// the ids the window layer gives the components' windows.
+struct ChildSearch {
+  int id;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchId(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<ChildSearch*>(param);
+  if (GetDlgCtrlID(hwnd) != search->id) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+bool WriteTexts(HWND dialog, const std::string& file) {
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return false;
+  std::fprintf(out, "Caption=%s\r\n", OneLine(WindowText(dialog)).c_str());
+  for (std::size_t i = 0; i < tav::kConfigPropertiesComponents.size(); ++i) {
+    ChildSearch search{tav::win32::kFirstControlId + static_cast<int>(i)};
+    EnumChildWindows(dialog, &MatchId, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) continue;  // no window: an image list, a file dialog
+    std::fprintf(out, "%s=%s\r\n", tav::kConfigPropertiesComponents[i].name, OneLine(WindowText(search.found)).c_str());
+  }
+  return std::fclose(out) == 0;
+}
+
 void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), &FindDialogWindow, reinterpret_cast<LPARAM>(&dialog));
   if (!dialog) return;
   KillTimer(nullptr, timer);
-  if (!Capture(dialog, g_picture)) std::fprintf(stderr, "cannot write %s\n", g_picture.c_str());
+  if (!Capture(dialog, g_picture + ".bmp")) std::fprintf(stderr, "cannot write %s.bmp\n", g_picture.c_str());
+  if (!WriteTexts(dialog, g_picture + ".txt")) std::fprintf(stderr, "cannot write %s.txt\n", g_picture.c_str());
   PostMessageA(dialog, WM_CLOSE, 0, 0);
 }
 
@@ -75,7 +130,7 @@ void Show(int page, const std::string& picture) {
   g_picture = picture;
   // Long enough for the windows to have been painted.
   SetTimer(nullptr, 0, 700, &Tick);
-  tav::EditConfigFile(tav::ConfigFilePath, tav::ConfigImage, 0, page);  // closed as Cancel once the picture is taken
+  tav::EditConfigFile(g_path, g_image, 0, page);  // closed as Cancel once the picture is taken
 }
 
 }  // namespace
@@ -86,17 +141,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "\\";
+  // The window layer, then the translator with the files beside the program, as at load.
   tav::os::InstallWindowLayer();
-  tav::ConfigFilePath = folder + "sample.cfg";
-  tav::NewConfigImage(tav::ConfigImage);
-  tav::WriteDBRecord(1, {"MSS Microsoft SQL Server", "192.168.1.10", "tav70", "sa", "secret"}, tav::ConfigImage);
-  tav::WriteDriverSlot(1, "UserCard.dll", true, tav::ConfigImage);
-  tav::WriteDriverSlot(2, "KitchenPrn.dll", true, tav::ConfigImage);
-  tav::WriteDriverSlot(4, "BillPrn.dll", false, tav::ConfigImage);
-  tav::WriteDriverSlot(5, "MoneyBox.dll", true, tav::ConfigImage);
-  tav::SaveConfigFile(tav::ConfigFilePath, tav::ConfigImage);
-  Show(0, folder + "settings-database.bmp");
-  Show(1, folder + "settings-drivers.bmp");
-  DeleteFileA(tav::ConfigFilePath.c_str());
+  tav::LoadTranslatorAtLoadTime();
+  g_path = folder + "sample.cfg";
+  tav::NewConfigImage(g_image);
+  tav::WriteDBRecord(1, {"MSS Microsoft SQL Server", "192.168.1.10", "tav70", "sa", "secret"}, g_image);
+  tav::WriteDriverSlot(1, "UserCard.dll", true, g_image);
+  tav::WriteDriverSlot(2, "KitchenPrn.dll", true, g_image);
+  tav::WriteDriverSlot(4, "BillPrn.dll", false, g_image);
+  tav::WriteDriverSlot(5, "MoneyBox.dll", true, g_image);
+  tav::SaveConfigFile(g_path, g_image);
+  Show(0, folder + "settings-database");
+  Show(1, folder + "settings-drivers");
+  DeleteFileA(g_path.c_str());
   return 0;
 }

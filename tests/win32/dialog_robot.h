@@ -111,6 +111,9 @@ class Robot {
     KillTimer(nullptr, timer_);
     current_ = nullptr;
     ReleaseModifiers();
+    // The watchdog's quit message, if it had to send one, must not reach the next test.
+    MSG quit;
+    if (timedOut) while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
   }
   bool Finished() const { return next_ == steps_.size(); }
   bool timedOut = false;
@@ -130,9 +133,13 @@ class Robot {
     self->busy_ = true;
     if (GetTickCount() - self->start_ > self->watchdogMs_) {
       self->timedOut = true;
-      // Whatever is open goes: file dialogs first, then the settings dialog.
-      if (HWND files = FindThreadWindow("#32770")) PostMessageA(files, WM_COMMAND, IDCANCEL, 0);
-      if (HWND dialog = FindDialog()) PostMessageA(dialog, WM_CLOSE, 0, 0);
+      // Whatever is open goes: file dialogs first, then the settings dialog; a loop that
+      // runs on with no dialog to show is ended by a quit message.
+      HWND files = FindThreadWindow("#32770");
+      HWND dialog = FindDialog();
+      if (files) PostMessageA(files, WM_COMMAND, IDCANCEL, 0);
+      if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
+      if (!files && !dialog) PostQuitMessage(0);
     } else if (HWND dialog = FindDialog(); dialog && self->next_ < self->steps_.size()) {
       ReleaseModifiers();
       if (self->steps_[self->next_](dialog)) ++self->next_;

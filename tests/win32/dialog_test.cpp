@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -579,6 +580,45 @@ TEST_F(DialogTest, ManyOpenCancelCyclesLeaveNoObjectsBehind) {
   EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdi);
   EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user);
   EXPECT_EQ(ThreadWindowCount(), windows);
+}
+
+// Shown windows that take no input (the thread's hidden helper windows do not count).
+BOOL CALLBACK CountDisabled(HWND hwnd, LPARAM count) {
+  if (IsWindowVisible(hwnd) && !IsWindowEnabled(hwnd)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+TEST_F(DialogTest, DestroyingTheHostWhileTheDialogRunsEndsItAsAFailureAndLeavesNothing) {
+  for (int page : {0, 1}) {  // ShowConfigProperties' page and ShowDriverProperties'
+    SCOPED_TRACE(page);
+    FullFile().WriteTo(tav::ConfigFilePath);
+    const std::string before = FileBytes();
+    HostWindow other;  // another window of the host, disabled while the dialog runs
+    auto host = std::make_unique<HostWindow>();
+    const int windows = ThreadWindowCount();
+    // As a log-off timer of the host would: the host goes, and its owned dialog with it.
+    EXPECT_FALSE(Run(
+        {
+            Type("edSrvName", "changed"),
+            Click("cbPrn"),
+            [&](HWND) {
+              EXPECT_FALSE(IsWindowEnabled(other.hwnd));
+              DestroyWindow(host->hwnd);
+              return true;
+            },
+        },
+        reinterpret_cast<std::uintptr_t>(host->hwnd), page));
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(FindDialog(), nullptr);
+    EXPECT_EQ(ThreadWindowCount(), windows - 1) << "only the host went";
+    int disabled = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &CountDisabled, reinterpret_cast<LPARAM>(&disabled));
+    EXPECT_EQ(disabled, 0);
+    EXPECT_EQ(tav::win32::LiveObjectCount(), 0);
+  }
+  // The next call works as ever.
+  EXPECT_TRUE(Run({Type("edSrvName", "next"), Click("btnOk")}));
+  EXPECT_EQ(tav::ReadDBRecord(1, Saved()).server, "srvnext");
 }
 
 }  // namespace

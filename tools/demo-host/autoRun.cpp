@@ -2,12 +2,12 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
-#include <vector>
+#include <string_view>
 
 #include "TAVKey70.h"
+#include "forms/frmConfigProperties.h"
+#include "platform/win32/windowLayer.h"
 #include "screenshot.h"
 
 namespace demo {
@@ -46,55 +46,47 @@ void Picture(HWND window, const char* name) {
   std::fflush(stdout);
 }
 
-std::string ClassOf(HWND w) {
-  char name[64] = {};
-  ::GetClassNameA(w, name, sizeof name);
-  return name;
+// The dialog's controls by what they are, not by their texts, which change with the language:
+// the window layer gives a control's window the id 100 + the control's index among the
+// form's components.
+constexpr int IdOf(std::string_view name) {
+  for (std::size_t i = 0; i < tav::kConfigPropertiesComponents.size(); ++i) {
+    if (name == tav::kConfigPropertiesComponents[i].name) return tav::win32::kFirstControlId + static_cast<int>(i);
+  }
+  throw "no component of that name";  // a compile-time error: the ids are constants
 }
 
-std::string TextOf(HWND w) {
-  char text[256] = {};
-  ::GetWindowTextA(w, text, sizeof text);
-  return text;
+// The form's class name is its window's class.
+constexpr const char* kDialogClass = "TConfigPropertiesForm";
+constexpr int kOk = IdOf("btnOk");
+constexpr int kCancel = IdOf("btnCancel");
+constexpr int kPages = IdOf("PageControl");
+// The database page's boxes, top to bottom: server, database, login, password.
+constexpr int kDatabaseEdits[] = {IdOf("edSrvName"), IdOf("edDBName"), IdOf("edUserName"), IdOf("edUserPwd")};
+// The driver page's rows, slot 1 to 7.
+constexpr int kDriverEdits[] = {IdOf("edUserCard"),    IdOf("edPrn"),    IdOf("edShutDown"), IdOf("edBill"),
+                                IdOf("edMoneyDrawer"), IdOf("edICCard"), IdOf("edRingBox")};
+constexpr int kDriverChecks[] = {IdOf("cbUserCard"),    IdOf("cbPrn"),    IdOf("cbShutDown"), IdOf("cbBill"),
+                                 IdOf("cbMoneyDrawer"), IdOf("cbICCard"), IdOf("cbRingBox")};
+
+struct ChildSearch {
+  int id;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchId(HWND w, LPARAM p) {
+  auto* search = reinterpret_cast<ChildSearch*>(p);
+  if (::GetDlgCtrlID(w) != search->id) return TRUE;
+  search->found = w;
+  return FALSE;
 }
 
-// The visible descendants of the dialog that pass `keep`, top to bottom, then left to right:
-// the order in which the user sees the rows, whatever order the windows were made in.
-BOOL CALLBACK CollectVisible(HWND w, LPARAM p) {
-  if (::IsWindowVisible(w)) reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-  return TRUE;
-}
-
-template <class Keep>
-std::vector<HWND> VisibleControls(HWND dialog, Keep keep) {
-  std::vector<HWND> all, found;
-  ::EnumChildWindows(dialog, CollectVisible, reinterpret_cast<LPARAM>(&all));
-  std::copy_if(all.begin(), all.end(), std::back_inserter(found), keep);
-  std::sort(found.begin(), found.end(), [](HWND a, HWND b) {
-    RECT ra{}, rb{};
-    ::GetWindowRect(a, &ra);
-    ::GetWindowRect(b, &rb);
-    return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-  });
-  return found;
-}
-
-std::vector<HWND> Edits(HWND dialog) {
-  return VisibleControls(dialog, [](HWND w) { return ::lstrcmpiA(ClassOf(w).c_str(), "Edit") == 0; });
-}
-
-std::vector<HWND> CheckBoxes(HWND dialog) {
-  return VisibleControls(dialog, [](HWND w) {
-    const LONG type = ::GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK;
-    return ::lstrcmpiA(ClassOf(w).c_str(), "Button") == 0 && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX);
-  });
-}
-
-HWND ButtonStartingWith(HWND dialog, const char* caption) {
-  auto found = VisibleControls(dialog, [caption](HWND w) {
-    return ::lstrcmpiA(ClassOf(w).c_str(), "Button") == 0 && TextOf(w).rfind(caption, 0) == 0;
-  });
-  return found.empty() ? nullptr : found.front();
+// The controls sit inside the pages and the group box, not directly in the dialog.
+HWND Control(HWND dialog, int id) {
+  ChildSearch search{id};
+  ::EnumChildWindows(dialog, MatchId, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) Log("control not found");
+  return search.found;
 }
 
 // Types text into an edit box the way a user does after selecting all it holds: the box
@@ -105,47 +97,52 @@ void TypeInto(HWND edit, const char* text) {
   for (const char* p = text; *p; ++p) ::SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*p), 1);
 }
 
-void TypeIntoRow(HWND dialog, std::size_t row, const char* text) {
-  std::vector<HWND> edits = Edits(dialog);
-  if (row < edits.size())
-    TypeInto(edits[row], text);
-  else
-    Log("edit box not found");
+void TypeIntoBox(HWND dialog, int id, const char* text) {
+  if (HWND edit = Control(dialog, id)) TypeInto(edit, text);
 }
 
-void ClickCheckBox(HWND dialog, std::size_t row) {
-  std::vector<HWND> boxes = CheckBoxes(dialog);
-  if (row < boxes.size())
-    ::SendMessageA(boxes[row], BM_CLICK, 0, 0);
-  else
-    Log("check box not found");
+void ClickCheckBox(HWND dialog, int id) {
+  if (HWND box = Control(dialog, id)) ::SendMessageA(box, BM_CLICK, 0, 0);
 }
 
 // A click on the tab, as the mouse makes it, so that the page control hears of the change
 // exactly as from a user.
 void ClickTab(HWND dialog, int index) {
-  auto tabs = VisibleControls(dialog, [](HWND w) { return ::lstrcmpiA(ClassOf(w).c_str(), WC_TABCONTROLA) == 0; });
-  if (tabs.empty()) return Log("tab control not found");
+  HWND tabs = Control(dialog, kPages);
+  if (!tabs) return;
   RECT item{};
-  if (!::SendMessageA(tabs.front(), TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item))) return Log("tab not found");
+  if (!::SendMessageA(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item))) return Log("tab not found");
   const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  ::SendMessageA(tabs.front(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  ::SendMessageA(tabs.front(), WM_LBUTTONUP, 0, at);
+  ::SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageA(tabs, WM_LBUTTONUP, 0, at);
 }
 
-void Press(HWND dialog, const char* caption) {
-  HWND button = ButtonStartingWith(dialog, caption);
-  if (!button) return Log("button not found");
+void Press(HWND dialog, int id) {
+  HWND button = Control(dialog, id);
+  if (!button) return;
   ::SendMessageA(button, BM_CLICK, 0, 0);
   // Sent messages do not wake a GetMessage loop; a posted one does, so the modal loop sees
   // its result at once.
   ::PostMessageA(dialog, WM_NULL, 0, 0);
 }
 
+// The settings dialog is the visible window of the form's class that the host's main window
+// owns, on this thread: its caption is in the user's language.
+BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  char name[64] = {};
+  ::GetClassNameA(w, name, sizeof name);
+  if (::lstrcmpA(name, kDialogClass) != 0 || !::IsWindowVisible(w) || ::GetWindow(w, GW_OWNER) != g_run.main) {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(p) = w;
+  return FALSE;
+}
+
 // One step per tick while a dialog is open, so that it repaints between steps.
 bool FindDialog() {
-  HWND found = ::FindWindowA(nullptr, "参数设置");
-  if (found && ::IsWindowVisible(found)) {
+  HWND found = nullptr;
+  ::EnumThreadWindows(::GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&found));
+  if (found) {
     g_run.dialog = found;
     return true;
   }
@@ -161,22 +158,22 @@ void DatabaseDialogStep() {
       break;
     case 1: Picture(d, "database-page"); break;
     case 2:
-      TypeIntoRow(d, 0, "DEMO-SQL01");  // server
-      TypeIntoRow(d, 2, "demo");        // login
-      TypeIntoRow(d, 3, "Demo#2024");   // password
+      TypeIntoBox(d, kDatabaseEdits[0], "DEMO-SQL01");  // server
+      TypeIntoBox(d, kDatabaseEdits[2], "demo");        // login
+      TypeIntoBox(d, kDatabaseEdits[3], "Demo#2024");   // password
       break;
     case 3: Picture(d, "database-edited"); break;
     case 4: ClickTab(d, 1); break;
     case 5: Picture(d, "driver-page"); break;
     case 6:
-      ClickCheckBox(d, 3);  // bill printer: on
-      TypeIntoRow(d, 3, "tavbill2.dll");
-      ClickCheckBox(d, 6);  // voice box: on
-      TypeIntoRow(d, 6, "tavring.dll");
-      ClickCheckBox(d, 1);  // kitchen printer: off
+      ClickCheckBox(d, kDriverChecks[3]);  // bill printer: on
+      TypeIntoBox(d, kDriverEdits[3], "tavbill2.dll");
+      ClickCheckBox(d, kDriverChecks[6]);  // voice box: on
+      TypeIntoBox(d, kDriverEdits[6], "tavring.dll");
+      ClickCheckBox(d, kDriverChecks[1]);  // kitchen printer: off
       break;
     case 7: Picture(d, "driver-edited"); break;
-    case 8: Press(d, "确定"); break;
+    case 8: Press(d, kOk); break;
     default: return;
   }
   ++g_run.step;
@@ -188,7 +185,7 @@ void DriverDialogStep() {
       if (!FindDialog()) return;
       break;
     case 1: Picture(g_run.dialog, "driver-dialog"); break;
-    case 2: Press(g_run.dialog, "取消"); break;
+    case 2: Press(g_run.dialog, kCancel); break;
     default: return;
   }
   ++g_run.step;

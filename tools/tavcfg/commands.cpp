@@ -20,6 +20,7 @@
 #include "tools/tavcfg/configFile.h"
 #include "tools/tavcfg/dbTest.h"
 #include "tools/tavcfg/inspect.h"
+#include "tools/tavcfg/lngCheck.h"
 #include "tools/tavcfg/lngTemplate.h"
 #include "tools/tavcfg/system.h"
 
@@ -591,6 +592,8 @@ int RunTavcfg(const std::vector<std::string>& args, std::istream& in, std::ostre
                       "not hold yet, as the dialog does on its first run with the language EN");
   cLng->add_option("FILE", lngFile, "language file, usually TAVKey70.lng (GBK text)")->required();
 
+  const ToolCommand ownFiles[] = {AddLngCheckCommand(app)};
+
   Context ctx{in, out, err, terminal, &in == &std::cin && sys::StdinIsTerminal()};
   if (HasPasswordArgument(args)) {
     err << "tavcfg: a password is never taken on the command line, where other users and the shell's history see it; "
@@ -621,6 +624,8 @@ int RunTavcfg(const std::vector<std::string>& args, std::istream& in, std::ostre
     if (*cDecrypt) return Decrypt(ctx);
     if (*cCompare) return Compare(ctx);
     if (*cLng) return LngTemplate(ctx, lngFile);
+    for (const ToolCommand& c : ownFiles)
+      if (*c.command) return c.run(ctx.out, ctx.err, ctx.encoding);
     return kExitError;
   });
 }

@@ -40,6 +40,48 @@ bool IsValidGbk(std::string_view bytes) {
 
 namespace {
 
+// Length of the well-formed UTF-8 character at text[i], 0 when there is none: no overlong
+// forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t Utf8CharLength(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  if (lead < 0x80) return 1;
+  std::size_t n = 0;
+  std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<std::uint8_t>(text[i + k]);
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool IsUtf8Text(std::string_view bytes) {
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = Utf8CharLength(bytes, i);
+    if (n == 0) return false;
+    beyondAscii |= n > 1;
+    i += n;
+  }
+  return beyondAscii;
+}
+
+namespace {
+
 std::optional<std::string> FromGbk(std::string_view gbk, Encoding encoding) {
   if (encoding == Encoding::Ansi) return ConvertBetweenCodePages(936, ActiveCodePage(), gbk);
   return ConvertGbkToUtf8(gbk);

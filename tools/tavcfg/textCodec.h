@@ -65,4 +65,11 @@ std::optional<std::string> BytesFromHex(std::string_view hex);
 // True when the bytes are a sequence of whole GBK characters.
 bool IsValidGbk(std::string_view bytes);
 
+// The byte-order mark with which editors start a file saved as UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// True when the bytes are well-formed UTF-8 and hold at least one character beyond ASCII:
+// text saved as UTF-8, which GBK text of any length almost never is by chance.
+bool IsUtf8Text(std::string_view bytes);
+
 }  // namespace tav::tool
