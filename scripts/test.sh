@@ -11,7 +11,11 @@ bash "$root/scripts/setup.sh"
 echo "== native build and unit tests"
 cmake -S "$root" -B "$TAV_BUILD_ROOT/native" -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$TAV_BUILD_ROOT/native" -j "$jobs"
-ctest --test-dir "$TAV_BUILD_ROOT/native" --output-on-failure -j "$jobs"
+# The native suites run shuffled; one seed orders them all. A failing order comes back with
+# TAV_TEST_SEED=N (1..99999).
+seed=${TAV_TEST_SEED:-$((RANDOM % 99999 + 1))}
+echo "native test order: seed $seed (replay with TAV_TEST_SEED=$seed)"
+GTEST_RANDOM_SEED=$seed ctest --test-dir "$TAV_BUILD_ROOT/native" --output-on-failure -j "$jobs"
 bash "$root/scripts/fuzz.sh" short  # every fuzz target for 20 s, seed and regression inputs first
 
 echo "== Windows build and tests under Wine"

@@ -15,6 +15,7 @@
 
 #include "TAVKey70.h"
 #include "config_builder.h"
+#include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/files.h"
 #include "store/unitKeyFileExports.h"
@@ -70,12 +71,8 @@ void Type(tav::TEdit& edit, const std::string& text) {
 int Ok(TConfigPropertiesForm&) { return tav::mrOk; }
 int Cancel(TConfigPropertiesForm&) { return tav::mrCancel; }
 
-class EditConfigFileTest : public ::testing::Test {
+class EditConfigFileTest : public tavtest::LibraryState {
  protected:
-  void TearDown() override {
-    tav::ConfigFilePath.clear();
-    tav::ConfigImage.fill(0);
-  }
   bool Edit(std::uintptr_t parentWnd, int page) { return tav::EditConfigFile(path, image, parentWnd, page); }
 
   // A file with every part set, to see what the dialog keeps.
@@ -183,6 +180,24 @@ TEST_F(EditConfigFileTest, OkWithoutChangesKeepsEverythingNotEdited) {
   // Record 1 outside its five fields, record 2, every slot, the reserved part, byte for byte.
   EXPECT_TRUE(tavtest::SameBytes(saved.substr(0, 1024 + 32), before.substr(0, 1024 + 32)));
   EXPECT_TRUE(tavtest::SameBytes(saved.substr(1024 + 160), before.substr(1024 + 160)));
+}
+
+// A host loaded the file at start, another program has rewritten it since: the dialog shows
+// and keeps the file as it is now, not the record the process's image still holds.
+TEST_F(EditConfigFileTest, StartsFromTheFileAsItIsNowNotFromTheImageLoadedBefore) {
+  ConfigBuilder earlier;
+  earlier.Tag("8000").Kind(1, "OLD kind").Credentials(1, "old-srv", "old-db", "old-sa", "old-pw");
+  earlier.WriteTo(path);
+  ASSERT_EQ(InitConfigFile(path.c_str()), TAVKEY70_TRUE);
+  FullFile().WriteTo(path);
+
+  DialogUser user(Ok);
+  ASSERT_EQ(ShowConfigProperties(nullptr), TAVKEY70_TRUE);
+  EXPECT_EQ(user.server, "srv");
+  EXPECT_EQ(user.login, "sa");
+  const tav::DBRecordTexts current{"ORA Oracle", "srv", "db", "sa", "secret"};
+  EXPECT_EQ(tav::ReadDBRecord(1, tav::ConfigImage), current);
+  EXPECT_EQ(tav::ReadDBRecord(1, ImageOf(FileBytes())), current) << "OK writes back what was read now";
 }
 
 TEST_F(EditConfigFileTest, PasswordRules) {

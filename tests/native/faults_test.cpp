@@ -18,6 +18,7 @@
 #include "TAVKey70.h"
 #include "config_builder.h"
 #include "contention.h"
+#include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -92,15 +93,8 @@ std::string ServerOfRecord1() {
   return t[1];
 }
 
-class SaveFaults : public ::testing::Test {
+class SaveFaults : public tavtest::LibraryState {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    tav::files::SetSaveFaultHook({});
-    tav::ConfigImage.fill(0);
-    tav::ConfigFilePath.clear();
-  }
   // A current-format file whose every other byte is a pattern, so that any change shows.
   static ConfigBuilder CurrentFile() {
     ConfigBuilder b(0x6B);
@@ -139,7 +133,7 @@ TEST_F(SaveFaults, FirstRunPromptThatCannotSaveCreatesNoFile) {
   const std::string file = folder_.File("new.dat");
   for (const FaultCase& c : kFaults) {
     SCOPED_TRACE(c.name);
-    Reset();
+    tavtest::ResetLibraryState();
     ConfirmingUser user("typed-server");
     {
       InjectedFault fault(c);
@@ -167,7 +161,7 @@ TEST_F(SaveFaults, FailedMigrationRewriteIsRetriedByTheNextLoad) {
   older.Tag("7000").Kind(1, tavtest::OlderCipher("ORA Oracle")).Slot(1, tavtest::OlderCipher("card.dll"), 1);
   for (const FaultCase& c : kFaults) {
     SCOPED_TRACE(c.name);
-    Reset();
+    tavtest::ResetLibraryState();
     older.WriteTo(file);
     tav::ImageBytes migratedOnce{};
     {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "config_builder.h"
+#include "libraryState.h"
 #include "platform/files_faults.h"
 
 #ifdef _WIN32
@@ -37,9 +38,8 @@ void Put(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-class Files : public ::testing::Test {
+class Files : public tavtest::LibraryState {
  protected:
-  void TearDown() override { tav::files::SetSaveFaultHook({}); }
   TempFolder folder_;
 };
 

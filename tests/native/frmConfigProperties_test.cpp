@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config_builder.h"
+#include "libraryState.h"
 #include "translate/unitTranslate.h"
 
 namespace {
@@ -304,15 +305,14 @@ TEST(BareFileName, TakesWholeCharactersOnly) {
 // ---------------------------------------------------------------------------------------
 // The language template
 
-class LanguageFiles : public ::testing::Test {
+class LanguageFiles : public tavtest::LibraryState {
  protected:
   void SetUp() override {
+    LibraryState::SetUp();
     std::ofstream(folder.File("tavusr70.ini")) << "[语言设置]\r\n系统语言=EN\r\n";
     std::ofstream(folder.File("TAVKey70.lng"));
-    tav::FreeTranslator();
     tav::LoadTranslatorAtLoadTime(folder.path().string() + "/");
   }
-  void TearDown() override { tav::FreeTranslator(); }
   std::vector<std::string> Lines() const {
     std::istringstream in(tavtest::ReadAll(folder.File("TAVKey70.lng")));
     std::vector<std::string> lines;

@@ -15,6 +15,7 @@
 
 #include "TAVKey70.h"
 #include "config_builder.h"
+#include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/components.h"
 #include "store/unitKeyFile.h"
@@ -64,14 +65,8 @@ bool IsDefaultImage(const tav::ImageBytes& image) {
   return true;
 }
 
-class HostilePaths : public ::testing::Test {
+class HostilePaths : public tavtest::LibraryState {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  static void Reset() {
-    tav::ConfigImage.fill(0);
-    tav::ConfigFilePath.clear();
-  }
   TempFolder folder_;
 };
 
@@ -97,7 +92,7 @@ TEST_F(HostilePaths, SomethingThatIsNoFileIsNeverLoadedNorReplaced) {
   for (const NonFileCase& c : kNonFiles) {
     for (bool confirm : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (confirm ? ", prompt confirmed" : ", prompt cancelled"));
-      Reset();
+      tavtest::ResetLibraryState();
       const std::string path = folder_.File(std::string("cfg-") + c.name + (confirm ? "-ok" : "-cancel"));
       if (!c.make(path)) {
         std::printf("[  SKIPPED ] cannot make a %s here\n", c.name);

@@ -15,6 +15,7 @@
 #include "TAVKey70.h"
 #include "cipher/unitPwd.h"
 #include "config_builder.h"
+#include "libraryState.h"
 #include "platform/files.h"
 #include "platform/files_faults.h"
 
@@ -70,17 +71,8 @@ struct DriverOutput {
 
 // The process's image and path are shared by every test: each starts as the library does
 // when loaded, with no fault hook.
-class Store : public ::testing::Test {
+class Store : public tavtest::LibraryState {
  protected:
-  void SetUp() override { ResetStore(); }
-  void TearDown() override {
-    tav::files::SetSaveFaultHook({});
-    ResetStore();
-  }
-  static void ResetStore() {
-    tav::ConfigImage.fill(0);
-    tav::ConfigFilePath.clear();
-  }
   TempFolder folder_;
 };
 
@@ -598,7 +590,7 @@ void InjectFault(const FaultCase& c) {
 
 TEST_F(Store, OlderFileThatCannotBeRewrittenStaysAsItWasWhileTheImageIsMigrated) {
   for (const FaultCase& c : kFaults) {
-    ResetStore();
+    tavtest::ResetLibraryState();
     const std::string file = folder_.File("cfg.dat");
     OlderFormatFixture().WriteTo(file);
     InjectFault(c);
@@ -616,7 +608,7 @@ TEST_F(Store, OlderFileThatCannotBeRewrittenStaysAsItWasWhileTheImageIsMigrated)
 TEST_F(Store, FailedSaveLeavesImageAndFileAsTheyWere) {
   for (const FaultCase& c : kFaults) {
     for (bool fileExisted : {true, false}) {
-      ResetStore();
+      tavtest::ResetLibraryState();
       const std::string file = folder_.File("cfg.dat");
       fs::remove(file);
       const ConfigBuilder old = ConfigBuilder(0x31).Tag("8000");
@@ -659,7 +651,7 @@ TEST_F(Store, ReadOnlyAndUnreadableFilesGiveZero) {
   EXPECT_EQ(tav::ReadDBRecord(1, tav::ConfigImage).kind, "MSS Microsoft SQ");
 
 #ifndef _WIN32  // Windows has no mode that forbids reading; a sharing lock does that there.
-  ResetStore();
+  tavtest::ResetLibraryState();
   tav::ConfigImage.fill(0x66);
   const ImageBytes before = tav::ConfigImage;
   const std::string locked = folder_.File("locked.dat");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TAVKey70.h"
+#include "libraryState.h"
 
 namespace tav {
 namespace {
@@ -36,14 +37,13 @@ std::string Plain(std::size_t n) {
 std::uint8_t g_next = 0x10;
 std::uint8_t CountingSource() { return g_next++; }
 
-class WithCountingFiller : public ::testing::Test {
+class WithCountingFiller : public tavtest::LibraryState {
  protected:
   void SetUp() override {
+    LibraryState::SetUp();
     g_next = 0x10;
-    previous_ = SetRandomByteSource(CountingSource);
+    SetRandomByteSource(CountingSource);
   }
-  void TearDown() override { SetRandomByteSource(previous_); }
-  RandomByteSource previous_ = nullptr;
 };
 
 TEST(HexDigits, ValuesOfSingleCharactersAndPairs) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config_builder.h"
+#include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/components.h"
 #include "translate/unitTranslate.h"
@@ -77,12 +78,12 @@ std::string OtherSections(int sections, int keys) {
   return text;
 }
 
-class HostileLanguageFiles : public ::testing::Test {
+class HostileLanguageFiles : public tavtest::LibraryState {
  protected:
   void SetUp() override {
+    LibraryState::SetUp();
     WriteFile(folder_.File(tav::kUserSettingsFileName), "[语言设置]\r\n系统语言=EN\r\n");
   }
-  void TearDown() override { tav::FreeTranslator(); }
 
   std::string LanguagePath() const { return folder_.File(tav::kLanguageFileName); }
 

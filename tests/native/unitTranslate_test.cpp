@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "libraryState.h"
 #include "unprivileged.h"
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -198,16 +199,17 @@ const std::string kTemplate =
 // ---------------------------------------------------------------------------------------
 // Files beside a pretended host program
 
-class TranslatorTest : public ::testing::Test {
+class TranslatorTest : public tavtest::LibraryState {
  protected:
   void SetUp() override {
+    LibraryState::SetUp();
     char pattern[] = "/tmp/tav-lng-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     folder_ = std::string(pattern) + "/";
     ::chmod(pattern, 0755);
   }
   void TearDown() override {
-    FreeTranslator();
+    LibraryState::TearDown();
     std::system(("rm -rf '" + folder_ + "'").c_str());
   }
 

@@ -11,6 +11,13 @@ foreach(kind RECORD RAISE FAULT NO_ENTRY)
   set_target_properties(${driver} PROPERTIES PREFIX "")
   add_dependencies(dialog_test ${driver})
 endforeach()
+# The recording library once more for each driver row, tavtestdrv_row1.dll to _row7.dll: a
+# row's Setup that opens another row's library then shows in the name it records.
+foreach(row RANGE 1 7)
+  add_custom_command(TARGET tavtestdrv_record POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tavtestdrv_record>
+              $<TARGET_FILE_DIR:tavtestdrv_record>/tavtestdrv_row${row}.dll)
+endforeach()
 target_link_libraries(dialog_test PRIVATE gdi32 user32 comctl32)
 
 set(tav_language_dir ${CMAKE_BINARY_DIR}/bin/dialog-language)

@@ -26,6 +26,7 @@
 #include "store/unitKeyFile.h"
 #include "store/unitKeyFileExports.h"
 #include "tests/native/config_builder.h"
+#include "tests/native/libraryState.h"
 
 namespace {
 
@@ -38,11 +39,12 @@ class DialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { tav::os::InstallWindowLayer(); }
   void SetUp() override {
+    ResetLibraryState();
     tav::ConfigFilePath = folder.File("TAVKey70.cfg");
     SetEnvironmentVariableA("TAV_TEST_DRIVER_OWNER", nullptr);
   }
   void TearDown() override {
-    tav::ConfigFilePath.clear();
+    ResetLibraryState();
     EXPECT_EQ(FindDialog(), nullptr) << "the dialog's window is gone";
     EXPECT_EQ(tav::win32::LiveObjectCount(), 0);
   }
@@ -71,10 +73,12 @@ class DialogTest : public ::testing::Test {
   TempFolder folder;
 };
 
-std::string DriverOwner() {
-  char text[32] = {};
-  return GetEnvironmentVariableA("TAV_TEST_DRIVER_OWNER", text, sizeof text) ? text : "(not called)";
+std::string DriverNote(const char* variable) {
+  char text[MAX_PATH] = {};
+  return GetEnvironmentVariableA(variable, text, sizeof text) ? text : "(not called)";
 }
+std::string DriverOwner() { return DriverNote("TAV_TEST_DRIVER_OWNER"); }
+std::string DriverName() { return DriverNote("TAV_TEST_DRIVER_NAME"); }
 
 // ---------------------------------------------------------------------------------------
 // Opening, OK and the ways of cancelling
@@ -329,17 +333,30 @@ TEST_F(DialogTest, BoxesTakeWholeCharactersUpToTheFieldsSize) {
 // ---------------------------------------------------------------------------------------
 // Setup and Browse
 
-TEST_F(DialogTest, SetupCallsTheDriverWithTheOwnerAndUnloadsIt) {
-  FullFile().Slot(1, "tavtestdrv_record.dll", 0).Slot(4, "tavtestdrv_record.dll", 0xFFFFFFFF).WriteTo(tav::ConfigFilePath);
+// Row n's Setup button, written out here rather than taken from the dialog's table, so that
+// a table that gives a button another row shows up.
+constexpr const char* kSetupButtons[] = {"btnUserCardSetup", "btnPrnSetup",        "btnShutDownSetup", "btnBillSetup",
+                                         "btnMoneyDrawerSetup", "btnICCardSetup", "btnRingBoxSetup"};
+
+std::string RowDriver(int row) { return "tavtestdrv_row" + std::to_string(row) + ".dll"; }
+
+TEST_F(DialogTest, EveryRowsSetupOpensItsOwnRowsLibraryWithTheOwnerAndUnloadsIt) {
+  ConfigBuilder file = FullFile();
+  // Every row its own library; Setup works whether or not the row's check box is set.
+  for (int row = 1; row <= 7; ++row) file.Slot(row, RowDriver(row), row % 2 ? 0 : 0xFFFFFFFF);
+  file.WriteTo(tav::ConfigFilePath);
   EXPECT_TRUE(Run(
       {
           [](HWND d) {
-            SendMessageA(Control(d, "btnUserCardSetup"), BM_CLICK, 0, 0);
-            EXPECT_EQ(DriverOwner(), "0") << "no parent window: the driver gets 0";
-            EXPECT_EQ(GetModuleHandleA("tavtestdrv_record.dll"), nullptr) << "unloaded after the call";
-            SetEnvironmentVariableA("TAV_TEST_DRIVER_OWNER", nullptr);
-            SendMessageA(Control(d, "btnBillSetup"), BM_CLICK, 0, 0);  // row 4, the check box set
-            EXPECT_EQ(DriverOwner(), "0");
+            for (int row = 1; row <= 7; ++row) {
+              SCOPED_TRACE(kSetupButtons[row - 1]);
+              SetEnvironmentVariableA("TAV_TEST_DRIVER_OWNER", nullptr);
+              SetEnvironmentVariableA("TAV_TEST_DRIVER_NAME", nullptr);
+              SendMessageA(Control(d, kSetupButtons[row - 1]), BM_CLICK, 0, 0);
+              EXPECT_EQ(DriverName(), RowDriver(row));
+              EXPECT_EQ(DriverOwner(), "0") << "no parent window: the driver gets 0";
+              EXPECT_EQ(GetModuleHandleA(RowDriver(row).c_str()), nullptr) << "unloaded after the call";
+            }
             EXPECT_EQ(FindDialog(), d) << "the dialog stays open";
             return true;
           },
@@ -471,6 +488,34 @@ Step WaitForNoFileDialog() {
   return [](HWND) { return FindThreadWindow("#32770") == nullptr; };
 }
 
+Step CancelFileDialog() {
+  return [](HWND) {
+    HWND files = FindThreadWindow("#32770");
+    if (files) PostMessageA(files, WM_COMMAND, IDCANCEL, 0);
+    return files != nullptr;
+  };
+}
+
+// Browse hands the foreground to the host and then to the dialog, so that the dialog, not
+// its host, ends in front once the file dialog has gone.
+TEST_F(DialogTest, AfterBrowseTheDialogNotItsHostIsInFront) {
+  HostWindow host;
+  FullFile().WriteTo(tav::ConfigFilePath);
+  EXPECT_FALSE(Run(
+      {
+          Click("btnPrnBrowse"),
+          CancelFileDialog(),
+          WaitForNoFileDialog(),
+          Check([](HWND d) {
+            EXPECT_EQ(GetForegroundWindow(), d);
+            EXPECT_EQ(GetActiveWindow(), d);
+            EXPECT_EQ(Text(d, "edPrn"), "drv2.dll") << "a cancelled pick leaves the box alone";
+          }),
+          Click("btnCancel"),
+      },
+      reinterpret_cast<std::uintptr_t>(host.hwnd), 1));
+}
+
 TEST_F(DialogTest, BrowseStoresTheBareNameOfAFileThatFits) {
   const std::string shortName = folder.File("kitchen.dll");
   const std::string longName = folder.File("a-driver-library-name-too-long.dll");  // 34 bytes
@@ -596,18 +641,21 @@ TEST_F(DialogTest, DestroyingTheHostWhileTheDialogRunsEndsItAsAFailureAndLeavesN
     HostWindow other;  // another window of the host, disabled while the dialog runs
     auto host = std::make_unique<HostWindow>();
     const int windows = ThreadWindowCount();
-    // As a log-off timer of the host would: the host goes, and its owned dialog with it.
-    EXPECT_FALSE(Run(
-        {
-            Type("edSrvName", "changed"),
-            Click("cbPrn"),
-            [&](HWND) {
-              EXPECT_FALSE(IsWindowEnabled(other.hwnd));
-              DestroyWindow(host->hwnd);
-              return true;
-            },
+    // As a log-off timer of the host would: the host goes, and its owned dialog with it. The
+    // export reports the failure; nothing the user typed is saved.
+    Robot robot({
+        Type("edSrvName", "changed"),
+        Click("cbPrn"),
+        [&](HWND) {
+          EXPECT_FALSE(IsWindowEnabled(other.hwnd));
+          DestroyWindow(host->hwnd);
+          return true;
         },
-        reinterpret_cast<std::uintptr_t>(host->hwnd), page));
+    });
+    const HWND parent = host->hwnd;
+    EXPECT_EQ(page == 0 ? ShowConfigProperties(parent) : ShowDriverProperties(parent), TAVKEY70_FALSE);
+    EXPECT_FALSE(robot.timedOut) << "the dialog did not end when its host went";
+    EXPECT_TRUE(robot.Finished());
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(FindDialog(), nullptr);
     EXPECT_EQ(ThreadWindowCount(), windows - 1) << "only the host went";
