@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export TAV_BUILD_ROOT="${TAV_BUILD_ROOT:-$root/build}"
-jobs=$(nproc)
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 wine_too=1
 [ "${1:-}" = "--no-wine" ] && wine_too=0
 results="$TAV_BUILD_ROOT/bench-results"
@@ -166,6 +166,17 @@ def plain(what, fig, base):
         w(f"| {what} | {t(fig)} | {t(base)} | **{fig / base:.2f}x** |")
 plain("library load + unload with the system DLLs it imports already loaded by the host, vs. the empty DLL (Wine)",
       H("LoadFreeTAVKey70_SystemDllsResident"), H("LoadFreeEmptyDll_SystemDllsResident"))
+plain("floor of `InitConfigFile`: open + `fstat` + read 4096 bytes + close vs. open + read + close (natively)",
+      n.get("BM_Floor_OpenFstatRead4096Close"), n.get("BM_Baseline_OpenRead4096Close"))
+plain("`InitConfigFile` vs. its floor, open + `fstat` + read + close (natively)",
+      n.get("BM_InitConfigFile"), n.get("BM_Floor_OpenFstatRead4096Close"))
+plain("floor of `ReadDB(1)`: `DecryptPwd` of the record's four scrambled credentials vs. copying 165 bytes and five `strlen` (Wine)",
+      H("DecryptPwdFourCredentials"), H("Copy165Strlen5"))
+plain("`ReadDB(1)` vs. its floor, the four `DecryptPwd` calls (Wine)", H("ReadDB"), H("DecryptPwdFourCredentials"))
+plain("the same, natively", n.get("BM_ReadDB"), n.get("BM_Floor_DecryptPwdFourCredentials"))
+plain("floor of library load + unload: the C++ runtime floor DLL vs. the empty DLL (Wine)", H("LoadFreeCxxFloorDll"), H("LoadFreeEmptyDll"))
+plain("floor of library load + unload: the empty DLL and reading `tavusr70.ini` and `TAVKey70.lng` vs. the empty DLL (Wine)",
+      H("LoadFreeEmptyDllReadTwoFiles"), H("LoadFreeEmptyDll"))
 plain("`InitConfigFile` then `ReadDB(1)` vs. open + read 4096 bytes + close (Wine)", H("InitConfigFileThenReadDB"), H("OpenRead4096Close"))
 plain("the same, natively", n.get("BM_InitConfigFileThenReadDB"), n.get("BM_Baseline_OpenRead4096Close"))
 plain("`DecryptPwd` of the byte-wise form of an 8-byte text vs. hex-encoding 16 bytes (Wine)", H("DecryptPwd_ByteWise"), H("HexEncode16"))

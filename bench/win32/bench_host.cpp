@@ -177,6 +177,10 @@ std::string FilledConfigFileBytes(HMODULE dll) {
 void StoreCase(HMODULE dll, const std::string& folder) {
   auto init = Export<InitConfigFileFn>(dll, "InitConfigFile");
   auto readDB = Export<ReadDBFn>(dll, "ReadDB");
+  auto encrypt = Export<CipherFn>(dll, "EncryptPwd");
+  auto decrypt = Export<CipherFn>(dll, "DecryptPwd");
+  std::vector<std::string> stored;
+  for (const char* text : {"192.168.0.9", "tav", "sa", "secret"}) stored.push_back(encrypt(text));
   const std::string path = folder + "bench-config.dat";
   WriteFileBytes(path, FilledConfigFileBytes(dll));
   static char buffer[4096];
@@ -196,6 +200,13 @@ void StoreCase(HMODULE dll, const std::string& folder) {
        },
        "-"},
       {"ReadDB", [&] { readDB(1, t[0], t[1], t[2], t[3], t[4]); }, "Copy165Strlen5"},
+      // The floor of ReadDB: the file holds the four credentials scrambled, and each must be
+      // unscrambled as DecryptPwd does.
+      {"DecryptPwdFourCredentials",
+       [&] {
+         for (const std::string& text : stored) g_sink[0] = decrypt(text.c_str())[0];
+       },
+       "Copy165Strlen5"},
   });
   TimeGroup("store", {
       {"OpenRead4096Close",
@@ -233,6 +244,16 @@ SIZE_T WorkingSet() {
   return c.WorkingSetSize;
 }
 
+// Opens a small file of the host's folder, reads it whole and closes it.
+void ReadSmallFile(const char* name) {
+  static char buffer[65536];
+  static const std::string folder = HostFolder();
+  HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD got = 0;
+  ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+  CloseHandle(h);
+}
+
 // The bytes of every module image mapped into the process now. This program imports what a
 // host with windows has (the window system and graphics libraries), and the common
 // controls and dialogs only when the dialog case asks for them, so that a library that
@@ -268,6 +289,15 @@ void LoadCase() {
   TimeGroup("load", {
       {"LoadFreeEmptyDll", [] { FreeLibrary(LoadOrDie("bench_empty.dll")); }, "-"},
       {"LoadFreeTAVKey70", [] { FreeLibrary(LoadOrDie("TAVKey70.dll")); }, "LoadFreeEmptyDll"},
+      // Floors: the C++ runtime's own start-up and end, and the empty DLL plus the reading of
+      // the two small files that the library reads when it loads.
+      {"LoadFreeCxxFloorDll", [] { FreeLibrary(LoadOrDie("bench_cxx_floor.dll")); }, "LoadFreeEmptyDll"},
+      {"LoadFreeEmptyDllReadTwoFiles",
+       [] {
+         FreeLibrary(LoadOrDie("bench_empty.dll"));
+         for (const char* name : {"tavusr70.ini", "TAVKey70.lng"}) ReadSmallFile(name);
+       },
+       "LoadFreeEmptyDll"},
   }, 30e6, 7);
   // A host program with windows of its own usually has the system libraries that the
   // library imports (the common dialogs among them) loaded already; then only the library
