@@ -70,6 +70,41 @@ function(tav_size_options_linked target)
   endwhile()
 endfunction()
 
+# Links target, a DLL, with ld.lld (lld-link.sh says why) and the C++ runtime of GCC's win32
+# thread model. The posix model's runtime needs winpthreads (32 KB in the DLL) for what the
+# DLL uses of threads: the guards of function-local statics and the exception runtime's
+# per-thread data, which the win32 model's runtime builds on the system's own primitives. The
+# project's static libraries are compiled once, by the posix compiler, for the tools and tests
+# as well; the DLL's objects call no thread function of their own, so they link against either
+# runtime, and a new call of one (std::mutex, std::thread) fails this link: the win32 model
+# has no such functions and the link no longer includes winpthreads.
+function(tav_link_small target)
+  if(NOT WIN32)
+    return()
+  endif()
+  find_program(TAV_GXX_WIN32 NAMES i686-w64-mingw32-g++-win32 REQUIRED)
+  find_program(TAV_LD_LLD NAMES ld.lld REQUIRED)
+  set_target_properties(${target} PROPERTIES
+      CXX_LINKER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/lld-link.sh;${TAV_GXX_WIN32}")
+endfunction()
+
+# A DLL built for size, as TAVKey70.dll is: tav_size_options for its code, the library's own
+# terminate handler (lib/terminateHandler.cpp), unused sections dropped, linked small, its
+# symbols in <file>.debug. The linker map, <target>.map in the calling folder's build folder,
+# shows what each library member adds.
+function(tav_small_dll target)
+  if(NOT WIN32)
+    return()
+  endif()
+  tav_size_options_linked(${target})
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/lib/terminateHandler.cpp)
+  target_link_options(${target} PRIVATE
+      -Wl,--gc-sections
+      -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  tav_link_small(${target})
+  tav_split_symbols(${target})
+endfunction()
+
 # After each link: the debug information and symbol table of target go to <file>.debug beside
 # it, the binary keeps none of them and names the symbol file in a debug link (with its CRC),
 # which debuggers and addr2line follow.

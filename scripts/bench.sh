@@ -11,7 +11,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export TAV_BUILD_ROOT="${TAV_BUILD_ROOT:-$root/build}"
-jobs=$(nproc)
+jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 wine_too=1
 [ "${1:-}" = "--no-wine" ] && wine_too=0
 results="$TAV_BUILD_ROOT/bench-results"
@@ -81,14 +81,17 @@ def t(ns):
             return f"{ns / f:.3g} {unit}"
     return f"{ns:.3g} ns"
 
+def held(ok):
+    return "yes" if ok else "**no**"
+
 def row(what, fig, base, goal=None):
     if fig is None or base is None:
         return f"| {what} | – | – | – | {goal and f'≤ {goal}x' or ''} | not measured |"
     r = fig / base
-    held = "" if goal is None else ("yes" if r <= goal else "**no**")
-    return f"| {what} | {t(fig)} | {t(base)} | **{r:.2f}x** | {'≤ %sx' % goal if goal else '–'} | {held} |"
+    return f"| {what} | {t(fig)} | {t(base)} | **{r:.2f}x** | {'≤ %sx' % goal if goal else '–'} | {'' if goal is None else held(r <= goal)} |"
 
 H = host_times.get
+V = host_values.get
 lines = []
 w = lines.append
 w("# Benchmarks")
@@ -104,19 +107,40 @@ w("need Xvfb). Last run: " + datetime.date.today().isoformat() + ", " + platform
 w("")
 w("## Goals")
 w("")
-w("| What | Time | Baseline | Ratio | Goal | Held |")
+w("| What | Figure | Baseline | Ratio | Goal | Held |")
 w("|---|---|---|---|---|---|")
+size, empty_size = V("TAVKey70.dll_FileSize"), V("bench_empty.dll_FileSize")
+if size and empty_size:
+    w(f"| `TAVKey70.dll` size (release build, symbols in `TAVKey70.dll.debug`) vs. an empty DLL built the same way "
+      f"| {size:,.0f} bytes | {empty_size:,.0f} bytes | {size / empty_size:.1f}x | ≤ 262,144 bytes (256 KiB) | {held(size <= 262144)} |")
+w(row("library load + unload, both small files present, vs. an empty DLL built the same way (Wine)",
+      H("LoadFreeTAVKey70"), H("LoadFreeEmptyDll"), 1.3))
+mapped, empty_mapped = V("TAVKey70.dll_MappedImagesAdded"), V("bench_empty.dll_MappedImagesAdded")
+if mapped is not None and empty_mapped is not None:
+    more = mapped - empty_mapped
+    w(f"| module images mapped by loading the library (its own and the system DLLs that come with it) vs. by loading the empty DLL (Wine) "
+      f"| {mapped / 2**20:.2f} MB | {empty_mapped / 2**20:.2f} MB | +{more / 2**20:.2f} MB | ≤ +1 MB | {held(more <= 2**20)} |")
 w(row("`InitConfigFile` on an existing file vs. open + read 4096 bytes + close (DLL, Wine)",
-      H("InitConfigFile"), H("OpenRead4096Close"), 1.3))
-w(row("the same, natively", n.get("BM_InitConfigFile"), n.get("BM_Baseline_OpenRead4096Close"), 1.3))
-w(row("settings dialog shown until idle and painted, then cancelled, vs. a plain dialog from an in-memory template with the same controls (untranslated)",
-      H("SettingsDialog_CN"), H("PlainTemplateDialog_CN"), 1.5))
-w(row("the same with an \"EN\" language file applied", H("SettingsDialog_EN"), H("PlainTemplateDialog_EN"), 2))
+      H("InitConfigFile"), H("OpenRead4096Close"), 1.05))
+w(row("the same, natively", n.get("BM_InitConfigFile"), n.get("BM_Baseline_OpenRead4096Close"), 1.05))
+for name in ("EncryptPwd", "DecryptPwd", "ComparePwd"):
+    w(row(f"`{name}` of a 10-byte text vs. hex-encoding 16 bytes into a 33-byte buffer (Wine)", H(name), H("HexEncode16"), 6))
+    w(row("the same, natively", n.get("BM_" + name), n.get("BM_Baseline_HexEncode16"), 6))
+w(row("`ReadDB(1)` of a filled record vs. copying its 165 bytes and five `strlen` (Wine)", H("ReadDB"), H("Copy165Strlen5"), 8))
+w(row("the same, natively", n.get("BM_ReadDB"), n.get("BM_Baseline_Copy165Strlen5"), 8))
+w(row("settings dialog shown until idle and painted, then cancelled, vs. a plain dialog from an in-memory template with the same controls (untranslated, Wine)",
+      H("SettingsDialog_CN"), H("PlainTemplateDialog_CN"), 1.1))
+w(row("the same with an \"EN\" language file applied", H("SettingsDialog_EN"), H("PlainTemplateDialog_EN"), 1.2))
 w(row("translating the dialog against a file that also holds 10,000 keys of 500 other sections vs. a file with only its own section (natively)",
       n.get("BM_TranslateDialog_With10000OtherKeys"), n.get("BM_Baseline_TranslateDialog_OwnSectionOnly"), 1.2))
 w("")
 w("The EN dialog row is measured in its own process with its own plain-dialog baseline (the")
 w("language is read when the library loads), so both dialog rows compare like with like.")
+dialog_mapped = V("DialogSystemDlls_MappedImagesAdded")
+if dialog_mapped is not None:
+    w("")
+    w(f"For comparison, loading the dialog's system libraries (common controls and common dialogs, and")
+    w(f"what they bring) maps {dialog_mapped / 2**20:.1f} MB; the library loads them on the first dialog call.")
 w("")
 w("## Loading a language file grows linearly with its size")
 w("")
@@ -140,23 +164,36 @@ def plain(what, fig, base):
         w(f"| {what} | – | – | not measured |")
     else:
         w(f"| {what} | {t(fig)} | {t(base)} | **{fig / base:.2f}x** |")
-plain("library load + unload, both small files present, vs. an empty DLL built the same way (Wine)", H("LoadFreeTAVKey70"), H("LoadFreeEmptyDll"))
-plain("the same, with the system DLLs it imports already loaded by the host", H("LoadFreeTAVKey70_SystemDllsResident"), H("LoadFreeEmptyDll_SystemDllsResident"))
-for name, label in (("EncryptPwd", "`EncryptPwd` (8 bytes)"), ("DecryptPwd_HexPair", "`DecryptPwd`, hex-pair form"),
-                    ("DecryptPwd_ByteWise", "`DecryptPwd`, byte-wise form"), ("ComparePwd_HexPair", "`ComparePwd`, hex-pair form")):
-    plain(label + " per call vs. a plain copy of 32 bytes (Wine)", H(name), H("Copy32"))
-    plain(label + " per call vs. a plain copy of 32 bytes (natively)", n.get("BM_" + name), n.get("BM_Baseline_Copy32"))
-plain("zero-filling the 8193-byte result buffer and copying 32 bytes vs. the plain copy (Wine)", H("ZeroFillAndCopy32"), H("Copy32"))
-plain("the same, natively", n.get("BM_Baseline_ZeroFillAndCopy32"), n.get("BM_Baseline_Copy32"))
+plain("library load + unload with the system DLLs it imports already loaded by the host, vs. the empty DLL (Wine)",
+      H("LoadFreeTAVKey70_SystemDllsResident"), H("LoadFreeEmptyDll_SystemDllsResident"))
+plain("floor of `InitConfigFile`: open + `fstat` + read 4096 bytes + close vs. open + read + close (natively)",
+      n.get("BM_Floor_OpenFstatRead4096Close"), n.get("BM_Baseline_OpenRead4096Close"))
+plain("`InitConfigFile` vs. its floor, open + `fstat` + read + close (natively)",
+      n.get("BM_InitConfigFile"), n.get("BM_Floor_OpenFstatRead4096Close"))
+plain("floor of `ReadDB(1)`: `DecryptPwd` of the record's four scrambled credentials vs. copying 165 bytes and five `strlen` (Wine)",
+      H("DecryptPwdFourCredentials"), H("Copy165Strlen5"))
+plain("`ReadDB(1)` vs. its floor, the four `DecryptPwd` calls (Wine)", H("ReadDB"), H("DecryptPwdFourCredentials"))
+plain("the same, natively", n.get("BM_ReadDB"), n.get("BM_Floor_DecryptPwdFourCredentials"))
+plain("floor of library load + unload: the C++ runtime floor DLL vs. the empty DLL (Wine)", H("LoadFreeCxxFloorDll"), H("LoadFreeEmptyDll"))
+plain("floor of library load + unload: the empty DLL and reading `tavusr70.ini` and `TAVKey70.lng` vs. the empty DLL (Wine)",
+      H("LoadFreeEmptyDllReadTwoFiles"), H("LoadFreeEmptyDll"))
+plain("`InitConfigFile` then `ReadDB(1)` vs. open + read 4096 bytes + close (Wine)", H("InitConfigFileThenReadDB"), H("OpenRead4096Close"))
+plain("the same, natively", n.get("BM_InitConfigFileThenReadDB"), n.get("BM_Baseline_OpenRead4096Close"))
+plain("`DecryptPwd` of the byte-wise form of an 8-byte text vs. hex-encoding 16 bytes (Wine)", H("DecryptPwd_ByteWise"), H("HexEncode16"))
+plain("the same, natively", n.get("BM_DecryptPwd_ByteWise"), n.get("BM_Baseline_HexEncode16"))
 w("")
-w("| What | TAVKey70.dll | empty DLL | Ratio |")
-w("|---|---|---|---|")
-V = host_values.get
+w("| What | TAVKey70.dll | empty DLL | C++ runtime floor DLL | TAVKey70.dll / empty DLL |")
+w("|---|---|---|---|---|")
 for key, label in (("_FileSize", "file size"), ("_PrivateBytesAdded", "private memory added by loading it"),
                    ("_WorkingSetAdded", "working set added by loading it")):
-    a, b = V("TAVKey70.dll" + key), V("bench_empty.dll" + key)
+    a, b, c = V("TAVKey70.dll" + key), V("bench_empty.dll" + key), V("bench_cxx_floor.dll" + key)
     if a is not None and b is not None:
-        w(f"| {label} | {a / 1024:.0f} KB | {b / 1024:.0f} KB | {a / b:.1f}x |")
+        floor = f"{c / 1024:.0f} KB" if c is not None else "–"
+        w(f"| {label} | {a / 1024:.0f} KB | {b / 1024:.0f} KB | {floor} | {a / b:.1f}x |")
+w("")
+w("The C++ runtime floor DLL (`bench/win32/cxx_floor_dll.cpp`) is otherwise empty: one export")
+w("that throws and catches a `std::runtime_error`, builds a `std::string` and a `std::vector`")
+w("and has a function-local static, built and linked as `TAVKey70.dll` is.")
 w("")
 with open(out, "w", encoding="utf-8") as f:
     f.write("\n".join(lines) + "\n")

@@ -48,9 +48,11 @@ PY
 # Every export's address, looked up in the symbol file alone, names its own function
 # (the stdcall symbol, e.g. ReadDB@24).
 base=$(awk '$1 == "ImageBase" {print $2}' <<<"$dump")
-rvas=$(awk '/^Export Address Table --/{t=1;next} t&&/Export RVA/{gsub(/[][]/," "); print $(NF-2)} t&&/^$/{exit}' <<<"$dump")
+# Each name's line gives the index of its entry in the address table, which ld.lld starts at 1
+# (its ordinal base is 0, with an empty entry 0) and GNU ld at 0.
+rvas=$(awk '/^Export Address Table --/{t=1;next} t&&/Export RVA/{gsub(/[][]/," "); print $1, $(NF-2)} t&&/^$/{exit}' <<<"$dump")
 while read -r index name; do
-  rva=$(sed -n "$((index + 1))p" <<<"$rvas")
+  rva=$(awk -v i="$index" '$1 == i {print $2}' <<<"$rvas")
   address=$(printf '0x%x' $((0x$base + 0x$rva)))
   found=$(i686-w64-mingw32-addr2line -f -e "$symbols" "$address" | head -1)
   [ "${found%@*}" = "$name" ] || { echo "$name at $address resolves to '$found' in $symbols"; exit 1; }

@@ -2,7 +2,8 @@
 // against baselines measured in the same run, in alternating batches so that a drift of
 // the machine hits both sides alike.
 //
-//   bench_host.exe [case...]     cases: cipher store load size dialog (default: all)
+//   bench_host.exe [case...]     cases: cipher store load size dialog dialog-en
+//                                (default: all but the dialogs, which need a display)
 //
 // Output, one line per figure, tab-separated, for scripts/bench.sh:
 //   time  <case>  <name>  <ns per operation>  <name of its baseline, or ->
@@ -119,28 +120,41 @@ Fn Export(HMODULE m, const char* name) {
 
 volatile char g_sink[8193];
 
+// Makes the compiler assume that p's memory is read and written here, so that the work of a
+// baseline that only writes memory is neither dropped nor hoisted out of its loop.
+void Escape(void* p) { asm volatile("" : : "g"(p) : "memory"); }
+
 // ---- cases ----
 
+// The exports on a 10-byte text against a loop hex-encoding 16 bytes into a 33-byte buffer:
+// the stored form of a text of that length is 32 hex digits and a NUL.
 void CipherCase(HMODULE dll) {
   auto encrypt = Export<CipherFn>(dll, "EncryptPwd");
   auto decrypt = Export<CipherFn>(dll, "DecryptPwd");
   auto compare = Export<ComparePwdFn>(dll, "ComparePwd");
-  static const char plain[] = "p@ssw0rd";
-  static const char hexPair[] = "47561616151F4A1335373BE0C1A95E2D";
-  static const char byteWise[] = "GV\x16\x16\x15\x1fJ\x13";
+  static const char plain[] = "p@ssw0rd42";
+  static const char byteWise[] = "GV\x16\x16\x15\x1fJ\x13";  // the older byte-wise form of "p@ssw0rd"
+  static unsigned char bytes[16] = {0x47, 0x56, 0x16, 0x16, 0x15, 0x1F, 0x4A, 0x13,
+                                    0x35, 0x37, 0x3B, 0xE0, 0xC1, 0xA9, 0x5E, 0x2D};
+  static char hex[33];
   const std::string stored = encrypt(plain);
   TimeGroup("cipher", {
-      {"Copy32", [] { std::memcpy(const_cast<char*>(g_sink), hexPair, 33); }, "-"},
-      {"ZeroFillAndCopy32",
+      {"HexEncode16",
        [] {
-         std::memset(const_cast<char*>(g_sink), 0, sizeof g_sink);
-         std::memcpy(const_cast<char*>(g_sink), hexPair, 33);
+         static const char kDigits[] = "0123456789ABCDEF";
+         Escape(bytes);
+         for (int i = 0; i < 16; ++i) {
+           hex[2 * i] = kDigits[bytes[i] >> 4];
+           hex[2 * i + 1] = kDigits[bytes[i] & 0xF];
+         }
+         hex[32] = '\0';
+         Escape(hex);
        },
        "-"},
-      {"EncryptPwd", [&] { g_sink[0] = encrypt(plain)[0]; }, "Copy32"},
-      {"DecryptPwd_HexPair", [&] { g_sink[0] = decrypt(hexPair)[0]; }, "Copy32"},
-      {"DecryptPwd_ByteWise", [&] { g_sink[0] = decrypt(byteWise)[0]; }, "Copy32"},
-      {"ComparePwd_HexPair", [&] { g_sink[0] = static_cast<char>(compare(plain, stored.c_str())); }, "Copy32"},
+      {"EncryptPwd", [&] { g_sink[0] = encrypt(plain)[0]; }, "HexEncode16"},
+      {"DecryptPwd", [&] { g_sink[0] = decrypt(stored.c_str())[0]; }, "HexEncode16"},
+      {"DecryptPwd_ByteWise", [&] { g_sink[0] = decrypt(byteWise)[0]; }, "HexEncode16"},
+      {"ComparePwd", [&] { g_sink[0] = static_cast<char>(compare(plain, stored.c_str())); }, "HexEncode16"},
   });
 }
 
@@ -163,6 +177,10 @@ std::string FilledConfigFileBytes(HMODULE dll) {
 void StoreCase(HMODULE dll, const std::string& folder) {
   auto init = Export<InitConfigFileFn>(dll, "InitConfigFile");
   auto readDB = Export<ReadDBFn>(dll, "ReadDB");
+  auto encrypt = Export<CipherFn>(dll, "EncryptPwd");
+  auto decrypt = Export<CipherFn>(dll, "DecryptPwd");
+  std::vector<std::string> stored;
+  for (const char* text : {"192.168.0.9", "tav", "sa", "secret"}) stored.push_back(encrypt(text));
   const std::string path = folder + "bench-config.dat";
   WriteFileBytes(path, FilledConfigFileBytes(dll));
   static char buffer[4096];
@@ -182,6 +200,13 @@ void StoreCase(HMODULE dll, const std::string& folder) {
        },
        "-"},
       {"ReadDB", [&] { readDB(1, t[0], t[1], t[2], t[3], t[4]); }, "Copy165Strlen5"},
+      // The floor of ReadDB: the file holds the four credentials scrambled, and each must be
+      // unscrambled as DecryptPwd does.
+      {"DecryptPwdFourCredentials",
+       [&] {
+         for (const std::string& text : stored) g_sink[0] = decrypt(text.c_str())[0];
+       },
+       "Copy165Strlen5"},
   });
   TimeGroup("store", {
       {"OpenRead4096Close",
@@ -219,6 +244,16 @@ SIZE_T WorkingSet() {
   return c.WorkingSetSize;
 }
 
+// Opens a small file of the host's folder, reads it whole and closes it.
+void ReadSmallFile(const char* name) {
+  static char buffer[65536];
+  static const std::string folder = HostFolder();
+  HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD got = 0;
+  ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+  CloseHandle(h);
+}
+
 // The bytes of every module image mapped into the process now. This program imports what a
 // host with windows has (the window system and graphics libraries), and the common
 // controls and dialogs only when the dialog case asks for them, so that a library that
@@ -254,6 +289,15 @@ void LoadCase() {
   TimeGroup("load", {
       {"LoadFreeEmptyDll", [] { FreeLibrary(LoadOrDie("bench_empty.dll")); }, "-"},
       {"LoadFreeTAVKey70", [] { FreeLibrary(LoadOrDie("TAVKey70.dll")); }, "LoadFreeEmptyDll"},
+      // Floors: the C++ runtime's own start-up and end, and the empty DLL plus the reading of
+      // the two small files that the library reads when it loads.
+      {"LoadFreeCxxFloorDll", [] { FreeLibrary(LoadOrDie("bench_cxx_floor.dll")); }, "LoadFreeEmptyDll"},
+      {"LoadFreeEmptyDllReadTwoFiles",
+       [] {
+         FreeLibrary(LoadOrDie("bench_empty.dll"));
+         for (const char* name : {"tavusr70.ini", "TAVKey70.lng"}) ReadSmallFile(name);
+       },
+       "LoadFreeEmptyDll"},
   }, 30e6, 7);
   // A host program with windows of its own usually has the system libraries that the
   // library imports (the common dialogs among them) loaded already; then only the library
@@ -266,7 +310,7 @@ void LoadCase() {
   }, 30e6, 7);
 
   // What staying loaded costs in memory, after one load and unload has warmed the loader.
-  for (const char* name : {"bench_empty.dll", "TAVKey70.dll"}) {
+  for (const char* name : {"bench_empty.dll", "bench_cxx_floor.dll", "TAVKey70.dll"}) {
     const SIZE_T privateBefore = PrivateBytes(), workingBefore = WorkingSet();
     HMODULE m = LoadOrDie(name);
     const double privateAdded = static_cast<double>(PrivateBytes()) - static_cast<double>(privateBefore);
@@ -279,8 +323,11 @@ void LoadCase() {
   }
 }
 
+// The DLL against the empty DLL and against bench_cxx_floor.dll, the least that the C++
+// runtime with exceptions, strings, vectors and a function-local static costs a DLL built the
+// same way.
 void SizeCase(const std::string& folder) {
-  for (const char* name : {"bench_empty.dll", "TAVKey70.dll"}) {
+  for (const char* name : {"bench_empty.dll", "bench_cxx_floor.dll", "TAVKey70.dll"}) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExA((folder + name).c_str(), GetFileExInfoStandard, &data);
     std::string label = std::string(name) + "_FileSize";

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -259,15 +258,27 @@ void RemoveStaleTemps(const std::string& folder) {
   Fail("create", target, error);
 }
 
+// count lower-case hex digits of value, zero-padded, appended to out.
+void AppendHex(std::string& out, unsigned long value, int count) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (int shift = 4 * (count - 1); shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xFu];
+}
+
+// The name kTempPattern describes. Formatted by hand: printf's engine would be the largest
+// part of the C runtime in the library, for this one name.
+std::string TempName(DWORD pid, unsigned n) {
+  std::string name = "~tk";
+  AppendHex(name, pid, 8);
+  AppendHex(name, n, 3);
+  return name + ".tmp";
+}
+
 // A new file in the target's folder, so that the final move stays within one volume.
 TempFile CreateTempBeside(const std::string& target) {
   static std::atomic<unsigned> sequence{0};
   TempFile temp;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "~tk%08lx%03x.tmp", static_cast<unsigned long>(::GetCurrentProcessId()),
-                  sequence++ & 0xFFFu);
-    temp.path = FolderOf(target) + name;
+    temp.path = FolderOf(target) + TempName(::GetCurrentProcessId(), sequence++ & 0xFFFu);
     RequireAnsiPath("create", temp.path);
     // WRITE_DAC, to give the new file the old one's protection.
     temp.file = FileHandle(::CreateFileA(temp.path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
