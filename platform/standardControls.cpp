@@ -3,14 +3,9 @@
 #include <algorithm>
 
 namespace tav {
-namespace {
-
-// An item index of a list: -1 (none) for anything outside it.
-int ItemIndexIn(const TStringList& items, int index) {
-  return index < static_cast<int>(items.Count()) ? std::max(index, -1) : -1;
+void ItemChoice::Choose(int index) {
+  itemIndex_ = index < static_cast<int>(items_.Count()) ? std::max(index, -1) : -1;
 }
-
-}  // namespace
 
 void TLabel::Notification(TComponent* component, Operation operation) {
   TControl::Notification(component, operation);
@@ -62,7 +57,7 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner) {
 }
 
 void TListBox::SetItemIndex(int index) {
-  itemIndex_ = ItemIndexIn(items_, index);
+  Choose(index);
   Changed(ControlProperty::ItemIndex);
 }
 
@@ -71,7 +66,7 @@ TRadioGroup::TRadioGroup(TComponent* owner) : TCustomGroupBox(owner) {
 }
 
 void TRadioGroup::SetItemIndex(int index) {
-  itemIndex_ = ItemIndexIn(items_, index);
+  Choose(index);
   Changed(ControlProperty::ItemIndex);
 }
 
@@ -130,7 +125,7 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
 }
 
 void TComboBox::SetItemIndex(int index) {
-  itemIndex_ = ItemIndexIn(items_, index);
+  Choose(index);
   if (itemIndex_ >= 0) SetText(items_[static_cast<std::size_t>(itemIndex_)]);
   Changed(ControlProperty::ItemIndex);
 }

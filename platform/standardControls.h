@@ -71,18 +71,25 @@ class TMemo : public TCustomEdit {
   void SetLines(const TStringList& lines);
 };
 
-class TListBox : public TWinControl {
+// What the list-like controls share: their items and which one is chosen (-1 for none).
+class ItemChoice {
  public:
-  explicit TListBox(TComponent* owner);
-  TAV_CLASS_NAME(TListBox)
   TStringList& Items() { return items_; }
   const TStringList& Items() const { return items_; }
   int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int index);
 
- private:
+ protected:
+  // Chooses the item at index, or none for anything outside the list.
+  void Choose(int index);
   TStringList items_;
   int itemIndex_ = -1;
+};
+
+class TListBox : public TWinControl, public ItemChoice {
+ public:
+  explicit TListBox(TComponent* owner);
+  TAV_CLASS_NAME(TListBox)
+  void SetItemIndex(int index);
 };
 
 class TCustomGroupBox : public TWinControl {
@@ -98,18 +105,11 @@ class TGroupBox : public TCustomGroupBox {
 };
 
 // A group of radio choices, one per item; no kind of group box.
-class TRadioGroup : public TCustomGroupBox {
+class TRadioGroup : public TCustomGroupBox, public ItemChoice {
  public:
   explicit TRadioGroup(TComponent* owner);
   TAV_CLASS_NAME(TRadioGroup)
-  TStringList& Items() { return items_; }
-  const TStringList& Items() const { return items_; }
-  int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index);
-
- private:
-  TStringList items_;
-  int itemIndex_ = -1;
 };
 
 class TButtonControl : public TWinControl {
@@ -175,18 +175,11 @@ class TBitBtn : public TButton {
 };
 
 // A drop-down list with an edit field; no kind of edit box.
-class TComboBox : public TWinControl {
+class TComboBox : public TWinControl, public ItemChoice {
  public:
   explicit TComboBox(TComponent* owner);
   TAV_CLASS_NAME(TComboBox)
-  TStringList& Items() { return items_; }
-  const TStringList& Items() const { return items_; }
-  int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index);  // also sets the text to the item
-
- private:
-  TStringList items_;
-  int itemIndex_ = -1;
 };
 
 // ---------------------------------------------------------------------------------------
