@@ -11,7 +11,9 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -869,19 +871,22 @@ TEST_F(TavcfgTest, PasswordStdinOnATerminalPromptsWithoutEcho) {
   }
   std::string seen;
   char buffer[256];
-  auto readSome = [&] {
+  // Waits at most waitMs for output, so that a missing prompt fails the test instead of hanging it.
+  auto readSome = [&](int waitMs) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, waitMs) <= 0) return false;
     const ssize_t n = ::read(master, buffer, sizeof buffer);
     if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
     return n > 0;
   };
-  while (seen.find("Password") == std::string::npos && readSome()) {
+  while (seen.find("Password") == std::string::npos && readSome(10000)) {
   }
-  ASSERT_NE(seen.find("Password (not shown): "), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Password (not shown): "), std::string::npos) << seen;
+  // Typed in any case, so that a child that never prompted still reads its line and ends.
   ASSERT_EQ(::write(master, "TopSecret\n", 10), 10);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ::fcntl(master, F_SETFL, O_NONBLOCK);
-  while (readSome()) {
+  while (readSome(0)) {
   }
   ::close(master);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk);
@@ -1013,6 +1018,15 @@ TEST_F(TavcfgTest, ShowReadsFilesOfAnotherSizeAsTheLibraryDoesWithAWarning) {
   EXPECT_TRUE(Run({"show", file_}).err.empty());
 }
 
+#ifndef _WIN32
+// The highest resident memory of this process so far.
+std::uint64_t PeakResidentBytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // counted in kilobytes
+}
+#endif
+
 // A file far larger than any configuration file is judged by its size and first 4096 bytes;
 // it is never read whole (a 32-bit tavcfg.exe could not even hold it).
 TEST_F(TavcfgTest, AHugeFileIsNotReadWhole) {
@@ -1021,6 +1035,9 @@ TEST_F(TavcfgTest, AHugeFileIsNotReadWhole) {
   std::error_code ec;
   fs::resize_file(file_, huge, ec);
   if (ec) GTEST_SKIP() << "this file system cannot hold a sparse file of 3 GB: " << ec.message();
+#ifndef _WIN32
+  const std::uint64_t peakBefore = PeakResidentBytes();
+#endif
   Result check = Run({"check", file_});
   EXPECT_EQ(check.code, kExitFindings) << check.err;
   EXPECT_NE(check.out.find("file: is 3221225472 bytes long instead of 4096"), std::string::npos) << check.out;
@@ -1028,6 +1045,10 @@ TEST_F(TavcfgTest, AHugeFileIsNotReadWhole) {
   EXPECT_EQ(show.code, kExitOk) << show.err;
   EXPECT_NE(show.out.find("a.dll"), std::string::npos);
   EXPECT_NE(Run({"set-driver", file_, "1", "--off"}).err.find("is 3221225472 bytes long"), std::string::npos);
+#ifndef _WIN32
+  // Here the whole file would fit in memory; reading it would raise the peak by gigabytes.
+  EXPECT_LT(PeakResidentBytes() - peakBefore, 256ull << 20);
+#endif
   fs::remove(file_);
 }
 
