@@ -4,6 +4,7 @@
 #include "cipher/unitPwd.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -20,6 +21,20 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kEndMarker[] = {kHexDigits[PwdKey >> 4], kHexDigits[PwdKey & 0x0F]};  // a zero byte XOR PwdKey
 constexpr char kPadByte = static_cast<char>(0xFF);
 
+// Each character's value as a digit of a stored pair: digits of either case, 0 for anything
+// else (what HexDigitValue gives after the upper-casing), looked up in one step per digit.
+constexpr std::array<std::uint8_t, 256> kPairDigitValue = [] {
+  std::array<std::uint8_t, 256> value{};
+  for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < 6; ++i) value['A' + i] = value['a' + i] = static_cast<std::uint8_t>(10 + i);
+  return value;
+}();
+
+std::uint8_t PairValue(const char* pair) {
+  return static_cast<std::uint8_t>(16 * kPairDigitValue[static_cast<std::uint8_t>(pair[0])] +
+                                   kPairDigitValue[static_cast<std::uint8_t>(pair[1])]);
+}
+
 RandomByteSource g_randomSource = nullptr;  // null: the operating system's source
 
 // Texts are C strings at the export boundary: anything after an embedded NUL is not part of
@@ -35,10 +50,10 @@ char* PutHexPair(char* out, std::uint8_t value) {
   return out + 2;
 }
 
-void DrawFiller(std::uint8_t* filler, std::size_t count) {
+void DrawFiller(std::uint8_t* filler, std::size_t count, CipherThreadState* state) {
   if (g_randomSource) {
     for (std::size_t i = 0; i < count; ++i) filler[i] = g_randomSource();
-  } else if (CipherThreadState* state = ThisThreadCipherState()) {
+  } else if (state || (state = ThisThreadCipherState())) {
     DrawFillerBytes(*state, filler, count);
   } else {
     OsRandomBytes(filler, count);
@@ -92,18 +107,13 @@ std::size_t ByteWiseBufferSize(std::size_t n) {
   return n + n % 2 + 1;
 }
 
+// One pass over the pairs: the end marker decodes to a zero byte like any other pair of that
+// value (a non-digit counts as 0), and a zero byte ends the text, as it would in the C string.
 std::size_t DecryptHexPairsInto(const char* text, char* out) {
-  std::size_t last = kPairCount - 1;
-  for (std::size_t i = 0; i < kPairCount; ++i) {
-    if (PairEqualsIgnoringCase(text + 2 * i, kEndMarker)) {
-      last = i;
-      break;
-    }
-  }
   std::size_t n = 0;
-  for (; n <= last; ++n) {
-    const auto byte = static_cast<char>(HexPairValue(text + 2 * n) ^ PwdKey);
-    if (byte == '\0') break;  // a zero byte ends the text, as it would in the C string
+  for (; n < kPairCount; ++n) {
+    const auto byte = static_cast<char>(PairValue(text + 2 * n) ^ PwdKey);
+    if (byte == '\0') break;
     out[n] = byte;
   }
   out[n] = '\0';
@@ -144,21 +154,19 @@ int HexDigitValue(char c) {
   return 0;
 }
 
-int HexPairValue(const char* pair) {
-  return 16 * HexDigitValue(AsciiUpper(pair[0])) + HexDigitValue(AsciiUpper(pair[1]));
-}
+int HexPairValue(const char* pair) { return PairValue(pair); }
 
-std::size_t EncryptPwdInto(std::string_view plain, char* out) {
-  plain = UpToNul(plain);
-  const std::size_t n = plain.size();
+std::size_t EncryptPwdInto(std::string_view plain, char* out) { return EncryptNulFreeInto(UpToNul(plain), out, nullptr); }
+
+std::size_t EncryptNulFreeInto(std::string_view plain, char* out, CipherThreadState* state) {
+  const std::size_t n = std::min(plain.size(), kPairCount);
   char* p = out;
-  for (std::size_t i = 0; i < std::min(n, kPairCount); ++i)
-    p = PutHexPair(p, static_cast<std::uint8_t>(plain[i]) ^ PwdKey);
+  for (std::size_t i = 0; i < n; ++i) p = PutHexPair(p, static_cast<std::uint8_t>(plain[i]) ^ PwdKey);
   if (n < kPairCount) p = PutHexPair(p, PwdKey);
   if (n < kPairCount - 1) {
     std::uint8_t filler[kPairCount];
     const std::size_t count = kPairCount - 1 - n;
-    DrawFiller(filler, count);
+    DrawFiller(filler, count, state);
     for (std::size_t i = 0; i < count; ++i) p = PutHexPair(p, filler[i]);
   }
   *p = '\0';
@@ -166,7 +174,10 @@ std::size_t EncryptPwdInto(std::string_view plain, char* out) {
 }
 
 std::size_t DecryptPwdInto(std::string_view text, char* out, std::size_t size) {
-  text = UpToNul(text);
+  return DecryptNulFreeInto(UpToNul(text), out, size);
+}
+
+std::size_t DecryptNulFreeInto(std::string_view text, char* out, std::size_t size) {
   if (text.size() == kHexPairTextLength) return DecryptHexPairsInto(text.data(), out);
   return DecodePwdBytesInto(text, out, size);
 }
@@ -179,21 +190,26 @@ std::string EncryptPwdText(std::string_view plain) {
 std::string DecryptPwdText(std::string_view text) {
   text = UpToNul(text);
   std::string out(std::max(kHexPairPlainLimit, ByteWiseBufferSize(text.size())), '\0');
-  out.resize(DecryptPwdInto(text, out.data(), out.size()));
+  out.resize(DecryptNulFreeInto(text, out.data(), out.size()));
   return out;
 }
 
 bool ComparePwdText(std::string_view plain, std::string_view stored) {
-  stored = UpToNul(stored);
+  return CompareNulFree(UpToNul(plain), UpToNul(stored));
+}
+
+// The text is scrambled pair by pair as EncryptPwd would and each pair compared with the
+// stored one; the comparison ends at the end marker, so the filler that would follow it is
+// never drawn.
+bool CompareNulFree(std::string_view plain, std::string_view stored) {
   if (stored.size() != kHexPairTextLength) return ComparePwdBytes(plain, stored);
-  char mine[kHexPairTextLength + 1];
-  EncryptPwdInto(plain, mine);
-  for (std::size_t i = 0; i < kPairCount; ++i) {
-    const char* pair = mine + 2 * i;
-    if (!PairEqualsIgnoringCase(pair, stored.data() + 2 * i)) return false;
-    if (pair[0] == kEndMarker[0] && pair[1] == kEndMarker[1]) return true;
+  const std::size_t n = std::min(plain.size(), kPairCount);
+  for (std::size_t i = 0; i < n; ++i) {
+    char mine[2];
+    PutHexPair(mine, static_cast<std::uint8_t>(plain[i]) ^ PwdKey);
+    if (!PairEqualsIgnoringCase(mine, stored.data() + 2 * i)) return false;
   }
-  return true;
+  return n == kPairCount || PairEqualsIgnoringCase(kEndMarker, stored.data() + 2 * n);
 }
 
 }  // namespace tav

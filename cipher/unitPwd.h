@@ -15,6 +15,8 @@
 
 namespace tav {
 
+struct CipherThreadState;
+
 inline constexpr std::uint8_t PwdKey = kPwdKeySetting;
 inline constexpr std::size_t kPwdBufferSize = 8193;  // 8192 bytes of text and the NUL
 inline constexpr std::size_t kHexPairTextLength = 32;
@@ -42,6 +44,14 @@ std::size_t EncryptPwdInto(std::string_view plain, char* out);
 // in place (text at or after the start of out) is sound: no byte is written before the input
 // bytes at and after its position have been read.
 std::size_t DecryptPwdInto(std::string_view text, char* out, std::size_t size);
+
+// The same three for texts already cut at their first NUL byte (a C string measured once, a
+// field read up to its terminator), so that no call scans a text twice. state is the calling
+// thread's cipher state when the caller has it at hand; null: it is looked up if filler is
+// needed.
+std::size_t EncryptNulFreeInto(std::string_view plain, char* out, CipherThreadState* state);
+std::size_t DecryptNulFreeInto(std::string_view text, char* out, std::size_t size);
+bool CompareNulFree(std::string_view plain, std::string_view stored);
 
 // Source of the filler bytes: uniform over 0..255 and never seeded by the library. The
 // default is the operating system's random source; tests may install their own.

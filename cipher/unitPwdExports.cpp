@@ -16,7 +16,7 @@ extern "C" const char* TAVKEY70_CALL EncryptPwd(const char* plain) {
   char text[tav::kHexPairTextLength + 1];
   std::size_t length = 0;
   try {
-    length = tav::EncryptPwdInto(plain ? plain : "", text);
+    length = tav::EncryptNulFreeInto(plain ? plain : "", text, state);
   } catch (...) {
     length = 0;  // the system's random source failed: an empty text
     text[0] = '\0';
@@ -31,11 +31,10 @@ extern "C" const char* TAVKEY70_CALL DecryptPwd(const char* text) {
   if (!state) return "";
   // Straight into the buffer; decoding never throws and may read this same buffer.
   char* buffer = state->text[static_cast<int>(tav::ResultBuffer::Decrypt)];
-  const std::size_t length = tav::DecryptPwdInto(text ? text : "", buffer, tav::kPwdBufferSize);
+  const std::size_t length = tav::DecryptNulFreeInto(text ? text : "", buffer, tav::kPwdBufferSize);
   return tav::KeepResult(*state, tav::ResultBuffer::Decrypt, length);
 }
 
 extern "C" TAVKey70Bool TAVKEY70_CALL ComparePwd(const char* plain, const char* stored) {
-  return tav::GuardedBool(
-      [&] { return tav::ComparePwdText(plain ? plain : "", stored ? stored : ""); });
+  return tav::GuardedBool([&] { return tav::CompareNulFree(plain ? plain : "", stored ? stored : ""); });
 }

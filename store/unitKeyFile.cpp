@@ -80,11 +80,12 @@ void ReadDBRecordInto(int index, const ImageBytes& image, char* kind, char* serv
   const std::string_view stored = TextFieldView(image, KindField(index));
   std::memcpy(kind, stored.data(), stored.size());
   kind[stored.size()] = '\0';
-  // A field of 32 bytes decodes to at most 32, so each fits its buffer whole.
-  DecryptPwdInto(TextFieldView(image, ServerField(index)), server, kDBTextBufferSize);
-  DecryptPwdInto(TextFieldView(image, DatabaseField(index)), database, kDBTextBufferSize);
-  DecryptPwdInto(TextFieldView(image, LoginField(index)), login, kDBTextBufferSize);
-  DecryptPwdInto(TextFieldView(image, PasswordField(index)), password, kDBTextBufferSize);
+  // A field of 32 bytes decodes to at most 32, so each fits its buffer whole. Each view ends
+  // at the field's terminator already.
+  DecryptNulFreeInto(TextFieldView(image, ServerField(index)), server, kDBTextBufferSize);
+  DecryptNulFreeInto(TextFieldView(image, DatabaseField(index)), database, kDBTextBufferSize);
+  DecryptNulFreeInto(TextFieldView(image, LoginField(index)), login, kDBTextBufferSize);
+  DecryptNulFreeInto(TextFieldView(image, PasswordField(index)), password, kDBTextBufferSize);
 }
 
 DBRecordTexts ReadDBRecord(int index, const ImageBytes& image) {
