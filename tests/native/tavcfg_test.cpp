@@ -32,6 +32,7 @@
 #include "forms/frmConfigProperties.h"
 #include "platform/filesFaults.h"
 #include "store/unitKeyFile.h"
+#include "tav_version.h"
 #include "tools/tavcfg/commands.h"
 #include "tools/tavcfg/dbTest.h"
 #include "tools/tavcfg/inspect.h"
@@ -1057,7 +1058,7 @@ TEST_F(TavcfgTest, AHugeFileIsNotReadWhole) {
 TEST_F(TavcfgTest, VersionAndWarningsAgreeBetweenCommands) {
   Result v = Run({"--version"});
   EXPECT_EQ(v.code, kExitOk);
-  EXPECT_EQ(v.out, "tavcfg " TAV_TEST_VERSION "\n");
+  EXPECT_EQ(v.out, "tavcfg " TAV_VERSION_TEXT "\n");
 
   ASSERT_EQ(Run({"new", file_}).code, kExitOk);
   // A full 28-byte name is legal: set-driver takes it silently and check passes it.

@@ -3,7 +3,6 @@
 add_executable(tavcfg_win32_test ${PROJECT_SOURCE_DIR}/tests/native/tavcfg_test.cpp)
 tav_defaults(tavcfg_win32_test)
 target_link_libraries(tavcfg_win32_test PRIVATE tav_tavcfg gtest_main)
-target_compile_definitions(tavcfg_win32_test PRIVATE TAV_TEST_VERSION="${PROJECT_VERSION}")
 add_test(NAME win32.tavcfg_test COMMAND tavcfg_win32_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set_tests_properties(win32.tavcfg_test PROPERTIES TIMEOUT 300)
 

@@ -13,9 +13,6 @@ namespace {
 using namespace layout;
 using Json = nlohmann::json;
 
-// The hex-pair form carries at most 16 bytes of a credential.
-constexpr std::size_t kCredentialLimit = 16;
-
 // Keys that `show --json` prints for the reader and that a setup may carry along unread.
 const std::set<std::string> kIgnoredTop = {"file", "tag", "format"};
 
@@ -28,9 +25,9 @@ struct TextKey {
 
 const TextKey kRecordKeys[] = {
     {"kind", KindField, kDBTextWidth, false},
-    {"server", ServerField, kCredentialLimit, true},
-    {"database", DatabaseField, kCredentialLimit, true},
-    {"login", LoginField, kCredentialLimit, true},
+    {"server", ServerField, kCredentialTextBytes, true},
+    {"database", DatabaseField, kCredentialTextBytes, true},
+    {"login", LoginField, kCredentialTextBytes, true},
 };
 
 class Planner {

@@ -6,16 +6,15 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <iostream>
 #include <istream>
 #include <ostream>
-#include <sstream>
 
 #include "cipher/unitPwd.h"
 #include "store/unitKeyFile.h"
+#include "tav_version.h"
 #include "tools/tavcfg/apply.h"
 #include "tools/tavcfg/configFile.h"
 #include "tools/tavcfg/dbTest.h"
@@ -32,9 +31,7 @@ using namespace layout;
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kMask = "********";
-constexpr const char* kVersion = "tavcfg " TAV_VERSION;
-// The hex-pair form carries at most 16 bytes of a value.
-constexpr std::size_t kCredentialLimit = 16;
+constexpr const char* kVersion = "tavcfg " TAV_VERSION_TEXT;
 
 struct Context {
   std::istream& in;
@@ -252,12 +249,12 @@ int SetDb(const Context& ctx, const SetDbArgs& a) {
       {a.loginGiven, a.login, LoginField(record), "login"},
   };
   for (const auto& [given, value, field, name] : credentials)
-    if (given) changes.push_back({field, StorableValue(ctx, value, kCredentialLimit, a.file, name), true});
+    if (given) changes.push_back({field, StorableValue(ctx, value, kCredentialTextBytes, a.file, name), true});
   if (changes.empty() && !a.passwordStdin) throw ToolError(a.file + ": nothing to set; give at least one of --kind, --server, --database, "
                                        "--login, --password-stdin");
   if (a.passwordStdin)
     changes.push_back({PasswordField(record),
-                       StorableValue(ctx, RequireSecretLine(ctx, a.file + ": password"), kCredentialLimit, a.file, "password"), true});
+                       StorableValue(ctx, RequireSecretLine(ctx, a.file + ": password"), kCredentialTextBytes, a.file, "password"), true});
   // Only the fields asked for are rewritten: an untouched field keeps its bytes, even an
   // older byte-wise one whose value would not survive the hex-pair form's 16 bytes.
   EditConfigFile(a.file, [&](ImageBytes& image) {
@@ -383,23 +380,15 @@ struct ApplyArgs {
   std::string passwordRecord = "1";
 };
 
-std::string ReadSetupDocument(const std::string& setup) {
-  std::ifstream in(setup, std::ios::binary);
-  if (!in) throw ToolError(setup + ": cannot read it: " + (PathExists(setup) ? "it cannot be opened" : "no such file"));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int Apply(const Context& ctx, const ApplyArgs& a) {
-  const std::string document = ReadSetupDocument(a.setup);
+  const std::string document = ReadExistingFile(a.setup);
   std::optional<PasswordInput> password;
   if (a.passwordStdin) {
     PasswordInput p;
     p.record = ParseIndex(a.passwordRecord, kDBRecordCount, a.file, "database record");
     // Checked against the file before the password is asked for.
     RequireEditable(a.file, ReadConfigFile(a.file), a.force);
-    p.stored = StorableValue(ctx, RequireSecretLine(ctx, a.file + ": password"), kCredentialLimit, a.file, "password");
+    p.stored = StorableValue(ctx, RequireSecretLine(ctx, a.file + ": password"), kCredentialTextBytes, a.file, "password");
     password = p;
   }
   auto report = [&](const SetupPlan& plan, const char* verb) {
@@ -433,8 +422,8 @@ int Apply(const Context& ctx, const ApplyArgs& a) {
 
 int Encrypt(const Context& ctx) {
   const std::string plain = FromInput(RequireInputLine(ctx, "text to scramble"), ctx.encoding, "text on standard input");
-  if (plain.size() > kCredentialLimit)
-    ctx.err << "tavcfg: note: only the first " << kCredentialLimit << " bytes of the text are kept\n";
+  if (plain.size() > kCredentialTextBytes)
+    ctx.err << "tavcfg: note: only the first " << kCredentialTextBytes << " bytes of the text are kept\n";
   ctx.out << EncryptPwdText(plain) << "\n";
   return kExitOk;
 }
