@@ -32,11 +32,50 @@ std::string PlainFileError(const std::string& what) {
   return text.empty() ? what : step + " failed (" + text + ")";
 }
 
-std::string SaveFailure(const std::string& path, bool existed, const files::FileError& e) {
+// The obstacle found at path, or else `fallback`, in the sentence of every failed save.
+std::string CannotSave(const std::string& path, bool existed, const std::string& fallback) {
   std::string cause = sys::SaveObstacle(path);
-  if (cause.empty()) cause = PlainFileError(e.what());
+  if (cause.empty()) cause = fallback;
   return path + ": cannot save it, " + (existed ? "the file is unchanged" : "nothing was written") + ": " + cause;
 }
+
+std::string SaveFailure(const std::string& path, bool existed, const files::FileError& e) {
+  return CannotSave(path, existed, PlainFileError(e.what()));
+}
+
+// How long a second tavcfg waits for the edit lock before it gives up.
+constexpr std::uint64_t kLockWaitMs = 20000;
+
+// Holds the edit lock of one configuration file: a lock file beside it, taken exclusively.
+// A second tavcfg waits for it (a bounded time), so that two read-modify-write runs never
+// interleave and an edit that reports success is in the file. The lock file is removed on
+// release.
+class EditLock {
+ public:
+  explicit EditLock(const std::string& path) : lockPath_(path + ".lock") {
+    const std::uint64_t deadline = sys::MonotonicMilliseconds() + kLockWaitMs;
+    for (;;) {
+      unsigned long error = 0;
+      switch (sys::TryLockFile(lockPath_, handle_, error)) {
+        case sys::LockAttempt::Taken: return;
+        case sys::LockAttempt::Failed:
+          throw ToolError(CannotSave(path, files::FileExists(path), sys::SystemMessage(error)));
+        case sys::LockAttempt::Held: break;
+      }
+      if (sys::MonotonicMilliseconds() > deadline)
+        throw ToolError(path + ": another tavcfg has been editing it for " + std::to_string(kLockWaitMs / 1000) +
+                        " s; the file is unchanged, try again later");
+      sys::SleepMilliseconds(5);
+    }
+  }
+  ~EditLock() { sys::ReleaseLockFile(lockPath_, handle_); }
+  EditLock(const EditLock&) = delete;
+  EditLock& operator=(const EditLock&) = delete;
+
+ private:
+  std::string lockPath_;
+  std::intptr_t handle_ = 0;
+};
 
 void RequireFile(const std::string& path, const char* what) {
   if (path.empty()) throw ToolError("no file given");
@@ -129,7 +168,7 @@ void WriteConfigFile(const std::string& path, const ImageBytes& image) { Replace
 
 void CreateConfigFile(const std::string& path, const ImageBytes& image, bool replace) {
   if (IsFolder(path)) throw ToolError(path + ": is a folder, not a configuration file");
-  sys::EditLock lock(path);
+  EditLock lock(path);
   if (PathExists(path)) {
     if (!replace) throw ToolError(path + ": exists already; use --force to replace it");
     WriteConfigFile(path, image);
@@ -149,7 +188,7 @@ void CreateConfigFile(const std::string& path, const ImageBytes& image, bool rep
 
 bool EditConfigFile(const std::string& path, const std::function<void(ImageBytes&)>& change) {
   RequireFile(path, "a configuration file");
-  sys::EditLock lock(path);
+  EditLock lock(path);
   const ImageBytes before = ReadConfigFile(path);
   ImageBytes image = before;
   change(image);

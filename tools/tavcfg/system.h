@@ -1,5 +1,5 @@
 // What the tool asks of the operating system beyond the library's file layer: why a file
-// cannot be saved or read, a size without reading, a lock that serialises edits of one file,
+// cannot be saved or read, a size without reading, the lock file that serialises edits of one file,
 // owner-only creation, and a password prompt that does not echo.
 #pragma once
 
@@ -27,21 +27,14 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 // The system's text for an error code of its own (errno, GetLastError), without a line break.
 std::string SystemMessage(unsigned long code);
 
-// Holds the edit lock of one configuration file: a lock file beside it, taken exclusively.
-// A second tavcfg waits for it (a bounded time), so that two read-modify-write runs never
-// interleave and an edit that reports success is in the file. The lock file is removed on
-// release; a killed holder's lock is released by the system.
-class EditLock {
- public:
-  explicit EditLock(const std::string& path);
-  ~EditLock();
-  EditLock(const EditLock&) = delete;
-  EditLock& operator=(const EditLock&) = delete;
-
- private:
-  std::string lockPath_;
-  std::intptr_t handle_;
-};
+// One attempt at the edit lock of a configuration file: the lock file at lockPath, created
+// when missing and taken exclusively. Taken: `handle` holds it until ReleaseLockFile, and a
+// killed holder's lock is released by the system. Held: another holder has it. Failed: the
+// system's error code is in `error`.
+enum class LockAttempt { Taken, Held, Failed };
+LockAttempt TryLockFile(const std::string& lockPath, std::intptr_t& handle, unsigned long& error);
+// Gives the lock back and removes the lock file.
+void ReleaseLockFile(const std::string& lockPath, std::intptr_t handle);
 
 // Natively, creates an empty file at path readable and writable by its owner only, so that
 // the save that follows passes that protection to the real file; false when one exists.

@@ -12,14 +12,9 @@
 #include <ctime>
 #include <iostream>
 
-#include "tools/tavcfg/textCodec.h"
-
 namespace tav::tool::sys {
 
 namespace {
-
-// How long a second tavcfg waits for the edit lock before it gives up.
-constexpr std::uint64_t kLockWaitMs = 20000;
 
 std::string Quoted(int error) { return " (" + SystemMessage(static_cast<unsigned long>(error)) + ")"; }
 
@@ -67,36 +62,28 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
 
 // flock on a file that another holder may unlink at release: a lock is good only while the
 // path still names the very file locked, otherwise it is taken again on the new one.
-EditLock::EditLock(const std::string& path) : lockPath_(path + ".lock"), handle_(-1) {
-  const std::uint64_t deadline = MonotonicMilliseconds() + kLockWaitMs;
-  for (;;) {
-    const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      const std::string cause = SaveObstacle(path);
-      const bool existed = ::access(path.c_str(), F_OK) == 0;
-      throw ToolError(path + ": cannot save it, " + (existed ? "the file is unchanged: " : "nothing was written: ") +
-                      (cause.empty() ? SystemMessage(static_cast<unsigned long>(errno)) : cause));
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      struct stat held {}, named {};
-      if (::fstat(fd, &held) == 0 && ::stat(lockPath_.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-          held.st_dev == named.st_dev) {
-        handle_ = fd;
-        return;
-      }
-    }
-    ::close(fd);
-    if (MonotonicMilliseconds() > deadline)
-      throw ToolError(path + ": another tavcfg has been editing it for " + std::to_string(kLockWaitMs / 1000) +
-                      " s; the file is unchanged, try again later");
-    SleepMilliseconds(5);
+LockAttempt TryLockFile(const std::string& lockPath, std::intptr_t& handle, unsigned long& error) {
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = static_cast<unsigned long>(errno);
+    return LockAttempt::Failed;
   }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      handle = fd;
+      return LockAttempt::Taken;
+    }
+  }
+  ::close(fd);
+  return LockAttempt::Held;
 }
 
-EditLock::~EditLock() {
+void ReleaseLockFile(const std::string& lockPath, std::intptr_t handle) {
   // Unlinked while still held, so that a waiter that opened it finds it gone and starts over.
-  ::unlink(lockPath_.c_str());
-  ::close(static_cast<int>(handle_));
+  ::unlink(lockPath.c_str());
+  ::close(static_cast<int>(handle));
 }
 
 bool CreateOwnerOnlyPlaceholder(const std::string& path) {

@@ -5,13 +5,9 @@
 
 #include <iostream>
 
-#include "tools/tavcfg/textCodec.h"
-
 namespace tav::tool::sys {
 
 namespace {
-
-constexpr std::uint64_t kLockWaitMs = 20000;
 
 std::string Quoted(DWORD error) { return " (" + SystemMessage(error) + ")"; }
 
@@ -107,33 +103,21 @@ std::optional<std::uint64_t> FileSize(const std::string& path) {
 
 // Opened without sharing, so that a second holder cannot open it at all, and deleted when
 // the last handle goes, which the system does for a killed holder too.
-EditLock::EditLock(const std::string& path) : lockPath_(path + ".lock"), handle_(0) {
-  const std::uint64_t deadline = MonotonicMilliseconds() + kLockWaitMs;
-  for (;;) {
-    HANDLE h = ::CreateFileA(lockPath_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      handle_ = reinterpret_cast<std::intptr_t>(h);
-      return;
-    }
-    const DWORD error = ::GetLastError();
-    // A lock file being deleted refuses new opens with access denied for a moment.
-    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-                      (error == ERROR_ACCESS_DENIED && ::GetFileAttributesA(lockPath_.c_str()) != INVALID_FILE_ATTRIBUTES);
-    if (!held) {
-      const std::string cause = SaveObstacle(path);
-      const bool existed = ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-      throw ToolError(path + ": cannot save it, " + (existed ? "the file is unchanged: " : "nothing was written: ") +
-                      (cause.empty() ? SystemMessage(error) : cause));
-    }
-    if (MonotonicMilliseconds() > deadline)
-      throw ToolError(path + ": another tavcfg has been editing it for " + std::to_string(kLockWaitMs / 1000) +
-                      " s; the file is unchanged, try again later");
-    SleepMilliseconds(5);
+LockAttempt TryLockFile(const std::string& lockPath, std::intptr_t& handle, unsigned long& error) {
+  HANDLE h = ::CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    handle = reinterpret_cast<std::intptr_t>(h);
+    return LockAttempt::Taken;
   }
+  error = ::GetLastError();
+  // A lock file being deleted refuses new opens with access denied for a moment.
+  const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                    (error == ERROR_ACCESS_DENIED && ::GetFileAttributesA(lockPath.c_str()) != INVALID_FILE_ATTRIBUTES);
+  return held ? LockAttempt::Held : LockAttempt::Failed;
 }
 
-EditLock::~EditLock() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+void ReleaseLockFile(const std::string&, std::intptr_t handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
 
 bool CreateOwnerOnlyPlaceholder(const std::string&) { return false; }
 
