@@ -103,7 +103,11 @@ long TempOwner(const char* name) {
     return 0;
   long pid = 0;
   std::size_t i = prefix;
-  for (; i < length - suffix && name[i] >= '0' && name[i] <= '9'; ++i) pid = pid * 10 + (name[i] - '0');
+  for (; i < length - suffix && name[i] >= '0' && name[i] <= '9'; ++i) {
+    // A name with more digits than any process id is some other file (and must not overflow).
+    if (pid > (INT_MAX - (name[i] - '0')) / 10) return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
   if (i == prefix || name[i] != '-' || i + 1 == length - suffix) return 0;
   for (++i; i < length - suffix; ++i)
     if (name[i] < '0' || name[i] > '9') return 0;
