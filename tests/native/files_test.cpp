@@ -281,6 +281,9 @@ TEST_F(Files, TheNextSaveRemovesTemporaryFilesOfKilledSaves) {
       {TempName(self, 3), false},    // a save of this process
       {"notes.tmp", false},          // not of this layer's naming
       {TempName(ended, 4) + ".keep", false},
+#ifndef _WIN32
+      {".~tav99999999999999999999999-1.tmp", false},  // more digits than any process id
+#endif
   };
   for (const Case& c : cases) Put(folder_.File(c.name), "left");
   tav::files::ReplaceFileAtomically(path, "new", 3);
