@@ -36,18 +36,11 @@ function(tav_version_resource target rc)
 endfunction()
 
 # -- Size of the DLL ---------------------------------------------------------------------------
-# The code that goes into TAVKey70.dll is optimised for size in release builds and put one
-# function or object per section, so that the linker can drop what nothing uses. -g costs
-# nothing in the DLL: its debug information moves to the symbol file (tav_split_symbols).
-function(tav_size_options target)
-  if(WIN32)
-    target_compile_options(${target} PRIVATE
-        $<$<CONFIG:Release,MinSizeRel>:-Os> -ffunction-sections -fdata-sections -g)
-  endif()
-endfunction()
-
-# tav_size_options for target and every static library of this project that it links,
-# directly or through another one: the code of the DLL, not that of the tools and tests.
+# The code that goes into TAVKey70.dll (target and every static library of this project that
+# it links, directly or through another one; not the code of the tools and tests) is
+# optimised for size in release builds and put one function or object per section, so that
+# the linker can drop what nothing uses. -g costs nothing in the DLL: its debug information
+# moves to the symbol file (tav_split_symbols).
 function(tav_size_options_linked target)
   set(pending ${target})
   set(done)
@@ -62,7 +55,7 @@ function(tav_size_options_linked target)
     if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY)$")
       continue()
     endif()
-    tav_size_options(${t})
+    target_compile_options(${t} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-Os> -ffunction-sections -fdata-sections -g)
     get_target_property(deps ${t} LINK_LIBRARIES)
     if(deps)
       list(APPEND pending ${deps})
@@ -79,19 +72,16 @@ endfunction()
 # runtime, and a new call of one (std::mutex, std::thread) fails this link: the win32 model
 # has no such functions and the link no longer includes winpthreads.
 function(tav_link_small target)
-  if(NOT WIN32)
-    return()
-  endif()
   find_program(TAV_GXX_WIN32 NAMES i686-w64-mingw32-g++-win32 REQUIRED)
   find_program(TAV_LD_LLD NAMES ld.lld REQUIRED)
   set_target_properties(${target} PROPERTIES
       CXX_LINKER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/lld-link.sh;${TAV_GXX_WIN32}")
 endfunction()
 
-# A DLL built for size, as TAVKey70.dll is: tav_size_options for its code, the library's own
-# terminate handler (lib/terminateHandler.cpp), unused sections dropped, linked small, its
-# symbols in <file>.debug. The linker map, <target>.map in the calling folder's build folder,
-# shows what each library member adds.
+# A DLL built for size, as TAVKey70.dll is: tav_size_options_linked for its code, the
+# library's own terminate handler (lib/terminateHandler.cpp), unused sections dropped, linked
+# small, its symbols in <file>.debug. The linker map, <target>.map in the calling folder's
+# build folder, shows what each library member adds.
 function(tav_small_dll target)
   if(NOT WIN32)
     return()
@@ -109,9 +99,6 @@ endfunction()
 # it, the binary keeps none of them and names the symbol file in a debug link (with its CRC),
 # which debuggers and addr2line follow.
 function(tav_split_symbols target)
-  if(NOT WIN32)
-    return()
-  endif()
   find_program(TAV_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${TAV_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug

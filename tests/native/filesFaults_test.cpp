@@ -21,7 +21,6 @@
 #include "libraryState.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/files.h"
-#include "platform/ini.h"
 #include "platform/components.h"
 #include "platform/filesFaults.h"
 #include "store/unitKeyFile.h"
@@ -38,18 +37,8 @@ using tavtest::ReadAll;
 using tavtest::SameBytes;
 using tavtest::TempFolder;
 
-struct FaultCase {
-  const char* name;
-  SaveStep step;
-  SaveFault fault;
-};
-const FaultCase kFaults[] = {
-    {"create", SaveStep::Create, SaveFault::Fail},
-    {"write", SaveStep::Write, SaveFault::Fail},
-    {"short write", SaveStep::Write, SaveFault::ShortWrite},
-    {"flush", SaveStep::Flush, SaveFault::Fail},
-    {"replace", SaveStep::Replace, SaveFault::Fail},
-};
+using tavtest::FaultCase;
+constexpr auto& kFaults = tavtest::kSaveFaults;
 
 // Makes one step fail for as long as it lives, and counts how often the step was reached.
 class InjectedFault {
@@ -228,18 +217,7 @@ TEST(KilledSaves, LeaveOneWholeVersionAndNoTemporaryFileAfterTheNextSave) {
       ASSERT_GE(child, 0);
       if (child == 0) {  // runs until it is killed; never back into the test
         try {
-          if (saving) {
-            for (unsigned n = 1;; ++n) {
-              const std::string bytes = tavtest::NumberedVersion(n);
-              tav::files::ReplaceFileAtomically(run.path, bytes.data(), bytes.size());
-            }
-          }
-          tav::TIniFile ini(run.path);
-          for (int key = 0;; ++key) {
-            if (ini.ValueExists(tavtest::kRecordSection, tavtest::RecordedKey(key))) continue;
-            ini.WriteString(tavtest::kRecordSection, tavtest::RecordedKey(key), tavtest::RecordedValue(key));
-            ini.UpdateFile();
-          }
+          saving ? tavtest::SaveNumberedVersions(run.path) : tavtest::RecordKeys(run.path);
         } catch (...) {
         }
         ::_exit(1);

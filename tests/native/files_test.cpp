@@ -264,7 +264,7 @@ unsigned long EndedProcess() {
 TEST_F(Files, TheNextSaveRemovesTemporaryFilesOfKilledSaves) {
   const std::string path = folder_.File("cfg");
   Put(path, "old");
-  #ifdef _WIN32
+#ifdef _WIN32
   const unsigned long self = ::GetCurrentProcessId();
 #else
   const unsigned long self = static_cast<unsigned long>(::getpid());

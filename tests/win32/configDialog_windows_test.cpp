@@ -51,11 +51,7 @@ class DialogTest : public ::testing::Test {
 
   // Runs the dialog with the robot's steps; the robot must finish before the dialog closes.
   bool Run(std::vector<Step> steps, std::uintptr_t parent = 0, int page = 0) {
-    Robot robot(std::move(steps));
-    const bool result = tav::EditConfigFile(tav::ConfigFilePath, tav::ConfigImage, parent, page);
-    EXPECT_FALSE(robot.timedOut) << "the watchdog had to close the dialog";
-    EXPECT_TRUE(robot.Finished()) << "the dialog closed before the robot was done";
-    return result;
+    return RunWith(std::move(steps), [&] { return tav::EditConfigFile(tav::ConfigFilePath, tav::ConfigImage, parent, page); });
   }
 
   static ConfigBuilder FullFile() {

@@ -13,7 +13,6 @@
 #include "tests/native/contention.h"
 #include "dllTestSupport.h"
 #include "platform/files.h"
-#include "platform/ini.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ long dialogs = 0;
 BOOL CALLBACK CloseIfDialog(HWND hwnd, LPARAM) {
   char name[64] = {};
   GetClassNameA(hwnd, name, sizeof name);
-  if (lstrcmpA(name, "TConfigPropertiesForm") == 0) {
+  if (lstrcmpA(name, tavtest::kDialogClass) == 0) {
     ++dialogs;
     PostMessageA(hwnd, WM_CLOSE, 0, 0);
   }
@@ -55,22 +54,10 @@ int Read(const char* path, const char* eventName) {
 }
 
 int Save(const char* path) {
-  for (unsigned version = 1;; ++version) {
-    const std::string bytes = tavtest::NumberedVersion(version);
-    try {
-      tav::files::ReplaceFileAtomically(path, bytes.data(), bytes.size());
-    } catch (const tav::files::FileError&) {
-      return 1;
-    }
-  }
-}
-
-int Record(const char* path) {
-  tav::TIniFile ini(path);
-  for (int key = 0;; ++key) {
-    if (ini.ValueExists(tavtest::kRecordSection, tavtest::RecordedKey(key))) continue;
-    ini.WriteString(tavtest::kRecordSection, tavtest::RecordedKey(key), tavtest::RecordedValue(key));
-    ini.UpdateFile();
+  try {
+    tavtest::SaveNumberedVersions(path);
+  } catch (const tav::files::FileError&) {
+    return 1;
   }
 }
 
@@ -80,7 +67,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 2 ? argv[1] : "";
   if (mode == "read" && argc == 4) return Read(argv[2], argv[3]);
   if (mode == "save") return Save(argv[2]);
-  if (mode == "record") return Record(argv[2]);
+  if (mode == "record") tavtest::RecordKeys(argv[2]);
   std::fprintf(stderr, "usage: contender read PATH EVENT | save PATH | record PATH\n");
   return 2;
 }

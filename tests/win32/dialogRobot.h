@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "dllTestSupport.h"
 #include "forms/frmConfigProperties.h"
 #include "platform/win32/windowLayer.h"
 
 namespace tavtest {
-
-constexpr const char* kDialogClass = "TConfigPropertiesForm";
 
 // ---------------------------------------------------------------------------------------
 // Finding windows
@@ -157,6 +156,19 @@ class Robot {
 };
 
 using Step = Robot::Step;
+
+// Runs call, which shows the dialog, with the robot's steps and gives back what it returned.
+// The robot must finish before the dialog closes; a caller that expects no dialog passes
+// sawDialog and learns whether the steps ran instead.
+template <class Call>
+auto RunWith(std::vector<Step> steps, Call call, bool* sawDialog = nullptr) {
+  Robot robot(std::move(steps));
+  const auto result = call();
+  EXPECT_FALSE(robot.timedOut) << "the watchdog had to close the dialog";
+  if (sawDialog) *sawDialog = robot.Finished();
+  else EXPECT_TRUE(robot.Finished()) << "the dialog closed before the robot was done";
+  return result;
+}
 
 // Steps. Clicks and keys are posted, so that they arrive through the dialog's own loop as
 // the user's would, and a click that opens another modal window does not block the robot.

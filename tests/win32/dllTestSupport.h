@@ -1,4 +1,5 @@
-// Loading TAVKey70.dll for a test and calling its exports through stdcall pointers.
+// Loading TAVKey70.dll for a test and calling its exports through stdcall pointers, and what
+// the test programs and their helper programs share besides.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +16,18 @@ using ReadDriverFn = int(__stdcall*)(int, char*);
 using ShowPropertiesFn = int(__stdcall*)(void*);
 using CipherFn = const char*(__stdcall*)(const char*);
 using ComparePwdFn = int(__stdcall*)(const char*, const char*);
+
+// The window class of the settings dialog's form.
+constexpr const char* kDialogClass = "TConfigPropertiesForm";
+
+// The folder of the running program, with its closing backslash: where the library under
+// test, the helper programs and the language files beside a host lie.
+inline std::string ProgramFolder() {
+  char path[MAX_PATH] = {};
+  const DWORD got = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string file(path, got);
+  return file.substr(0, file.rfind('\\') + 1);
+}
 
 // The library under test, loaded from the test program's folder and freed on destruction.
 class Dll {

@@ -20,11 +20,7 @@ bool Loaded(const char* library) { return GetModuleHandleA(library) != nullptr; 
 
 // One dialog call through the export, closed by the robot with the button given.
 int ShowAndPress(const Dll& dll, const char* button) {
-  Robot robot({Click(button)});
-  const int result = dll.ShowConfigProperties()(nullptr);
-  EXPECT_FALSE(robot.timedOut);
-  EXPECT_TRUE(robot.Finished()) << "the dialog was shown";
-  return result;
+  return RunWith({Click(button)}, [&] { return dll.ShowConfigProperties()(nullptr); });
 }
 
 TEST(DialogLibraries, LoadedByTheFirstDialogCallNotByTheLibraryAndTheDialogWorksAfterAReload) {

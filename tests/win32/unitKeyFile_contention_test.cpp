@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialogRobot.h"
+#include "dllTestSupport.h"
 #include "platform/files.h"
 #include "platform/win32/windowLayer.h"
 #include "store/configDialog.h"
@@ -22,13 +23,6 @@
 namespace {
 
 using namespace tavtest;
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  const DWORD got = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, got);
-  return folder.substr(0, folder.rfind('\\') + 1);
-}
 
 // A process of the test's own, its standard output collected through a pipe.
 class Child {
@@ -123,12 +117,13 @@ TEST_F(Contention, ReadersNeverFailWhileTheDialogSavesAgainAndAgain) {
   DWORD longest = 0;
   const int kSaves = 40;
   for (int n = 1; n <= kSaves; ++n) {
-    Robot robot({Clear("edSrvName"), Type("edSrvName", ServerOf(n)), Clear("edDBName"),
-                 Type("edDBName", DatabaseOf(n)), Clear("edUserCard"), Type("edUserCard", DriverOf(n)), Click("btnOk")});
+    SCOPED_TRACE(n);
     const DWORD start = GetTickCount();
-    if (tav::EditConfigFile(path_, image, 0, 0)) ++saved;
+    if (RunWith({Clear("edSrvName"), Type("edSrvName", ServerOf(n)), Clear("edDBName"), Type("edDBName", DatabaseOf(n)),
+                 Clear("edUserCard"), Type("edUserCard", DriverOf(n)), Click("btnOk")},
+                [&] { return tav::EditConfigFile(path_, image, 0, 0); }))
+      ++saved;
     longest = std::max<DWORD>(longest, GetTickCount() - start);
-    EXPECT_FALSE(robot.timedOut) << "save " << n;
   }
   // tavcfg saves too, while the readers go on: the same version again, read, changed and
   // replaced whole.

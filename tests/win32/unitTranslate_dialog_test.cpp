@@ -22,24 +22,6 @@ namespace {
 
 using namespace tavtest;
 
-std::string HostFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder = path;
-  return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-// Runs one call of the library with the robot's steps.
-template <class Call>
-int RunWith(std::vector<Step> steps, Call call, bool* sawDialog = nullptr) {
-  Robot robot(std::move(steps));
-  const int result = call();
-  EXPECT_FALSE(robot.timedOut) << "the watchdog had to close the dialog";
-  if (sawDialog) *sawDialog = robot.Finished();
-  else EXPECT_TRUE(robot.Finished());
-  return result;
-}
-
 TEST(DialogExports, WithoutAPathShowNothing) {
   Dll dll;
   bool saw = true;
@@ -84,15 +66,15 @@ TEST(DialogExports, InitConfigFileOnAMissingFileCreatesItOnOkAndEachShowExportOp
 class LanguageFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(HostFolder() + "tavusr70.ini", std::ios::binary) << "[语言设置]\r\n系统语言=EN\r\n";
-    std::ofstream(HostFolder() + "TAVKey70.lng", std::ios::binary);
+    std::ofstream(ProgramFolder() + "tavusr70.ini", std::ios::binary) << "[语言设置]\r\n系统语言=EN\r\n";
+    std::ofstream(ProgramFolder() + "TAVKey70.lng", std::ios::binary);
     ConfigBuilder(0).Tag("8000").Kind(1, "MSS Microsoft SQL Server").Credentials(1, "", "", "", "").WriteTo(config.File("c.cfg"));
   }
   void TearDown() override {
-    std::filesystem::remove(HostFolder() + "tavusr70.ini");
-    std::filesystem::remove(HostFolder() + "TAVKey70.lng");
+    std::filesystem::remove(ProgramFolder() + "tavusr70.ini");
+    std::filesystem::remove(ProgramFolder() + "TAVKey70.lng");
   }
-  std::string Language() const { return ReadAll(HostFolder() + "TAVKey70.lng"); }
+  std::string Language() const { return ReadAll(ProgramFolder() + "TAVKey70.lng"); }
   std::vector<std::string> LanguageLines() const {
     std::istringstream in(Language());
     std::vector<std::string> lines;
@@ -164,7 +146,7 @@ TEST_F(LanguageFiles, FirstCreationRecordsTheTemplateAndTheNextLoadAppliesItsTex
     ASSERT_NE(at, std::string::npos) << from;
     edited.replace(at, from.size(), to);
   }
-  { std::ofstream(HostFolder() + "TAVKey70.lng", std::ios::binary) << edited; }
+  { std::ofstream(ProgramFolder() + "TAVKey70.lng", std::ios::binary) << edited; }
   Dll dll;  // the language file is read when the library loads
   ASSERT_EQ(dll.InitConfigFile()(path.c_str()), -1);
   EXPECT_EQ(RunWith({Check([](HWND d) {
@@ -229,7 +211,7 @@ TEST_F(LanguageFiles, AValueOfTwoLinesGivesACaptionOfTwoLines) {
   for (const auto& rows : {labels, buttons}) {
     for (const Case& c : rows) file += std::string(c.name) + ".Caption=" + c.stored + "\r\n";
   }
-  { std::ofstream(HostFolder() + "TAVKey70.lng", std::ios::binary) << file; }
+  { std::ofstream(ProgramFolder() + "TAVKey70.lng", std::ios::binary) << file; }
   const std::string path = config.File("c.cfg");
   Dll dll;
   ASSERT_EQ(dll.InitConfigFile()(path.c_str()), -1);
