@@ -21,12 +21,14 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kEndMarker[] = {kHexDigits[PwdKey >> 4], kHexDigits[PwdKey & 0x0F]};  // a zero byte XOR PwdKey
 constexpr char kPadByte = static_cast<char>(0xFF);
 
-// Each character's value as a digit of a stored pair: digits of either case, 0 for anything
-// else (what HexDigitValue gives after the upper-casing), looked up in one step per digit.
+constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Each character's value as a digit of a stored pair, HexDigitValue after the upper-casing
+// (digits of either case, 0 for anything else), looked up in one step per digit.
 constexpr std::array<std::uint8_t, 256> kPairDigitValue = [] {
   std::array<std::uint8_t, 256> value{};
-  for (int i = 0; i < 10; ++i) value['0' + i] = static_cast<std::uint8_t>(i);
-  for (int i = 0; i < 6; ++i) value['A' + i] = value['a' + i] = static_cast<std::uint8_t>(10 + i);
+  for (int c = 0; c < 256; ++c)
+    value[c] = static_cast<std::uint8_t>(HexDigitValue(AsciiUpper(static_cast<char>(c))));
   return value;
 }();
 
@@ -59,8 +61,6 @@ void DrawFiller(std::uint8_t* filler, std::size_t count, CipherThreadState* stat
     OsRandomBytes(filler, count);
   }
 }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool PairEqualsIgnoringCase(const char* a, const char* b) {
   return AsciiUpper(a[0]) == AsciiUpper(b[0]) && AsciiUpper(a[1]) == AsciiUpper(b[1]);
@@ -148,15 +148,7 @@ bool ComparePwdBytes(std::string_view plain, std::string_view stored) {
   return matched && n == stored.size();
 }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
-
 int HexPairValue(const char* pair) { return PairValue(pair); }
-
-std::size_t EncryptPwdInto(std::string_view plain, char* out) { return EncryptNulFreeInto(UpToNul(plain), out, nullptr); }
 
 std::size_t EncryptNulFreeInto(std::string_view plain, char* out, CipherThreadState* state) {
   const std::size_t n = std::min(plain.size(), kPairCount);
@@ -173,10 +165,6 @@ std::size_t EncryptNulFreeInto(std::string_view plain, char* out, CipherThreadSt
   return kHexPairTextLength;
 }
 
-std::size_t DecryptPwdInto(std::string_view text, char* out, std::size_t size) {
-  return DecryptNulFreeInto(UpToNul(text), out, size);
-}
-
 std::size_t DecryptNulFreeInto(std::string_view text, char* out, std::size_t size) {
   if (text.size() == kHexPairTextLength) return DecryptHexPairsInto(text.data(), out);
   return DecodePwdBytesInto(text, out, size);
@@ -184,7 +172,7 @@ std::size_t DecryptNulFreeInto(std::string_view text, char* out, std::size_t siz
 
 std::string EncryptPwdText(std::string_view plain) {
   char out[kHexPairTextLength + 1];
-  return std::string(out, EncryptPwdInto(plain, out));
+  return std::string(out, EncryptNulFreeInto(UpToNul(plain), out, nullptr));
 }
 
 std::string DecryptPwdText(std::string_view text) {

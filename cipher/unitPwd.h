@@ -25,7 +25,11 @@ inline constexpr std::size_t kHexPairTextLength = 32;
 std::string CodePwdBytes(std::string_view text);
 std::string DecodePwdBytes(std::string_view text);
 bool ComparePwdBytes(std::string_view plain, std::string_view stored);
-int HexDigitValue(char c);
+constexpr int HexDigitValue(char c) {  // uppercase digits only; anything else is 0
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
 int HexPairValue(const char* pair);  // reads pair[0] and pair[1]
 
 // EncryptPwd / DecryptPwd / ComparePwd as values owned by the caller; the store uses these,
@@ -34,22 +38,18 @@ std::string EncryptPwdText(std::string_view plain);
 std::string DecryptPwdText(std::string_view text);
 bool ComparePwdText(std::string_view plain, std::string_view stored);
 
-// The same into buffers of the caller's, without touching the heap. Each writes its text and
-// a NUL and returns the text's length.
-// EncryptPwdInto: out holds kHexPairTextLength + 1 bytes.
-std::size_t EncryptPwdInto(std::string_view plain, char* out);
-// DecryptPwdInto: out holds `size` bytes (odd, at least 17). The byte-wise form is cut to the
-// buffer as it is to the 8192 bytes of the result buffer, so with size kPwdBufferSize this is
-// DecryptPwdText exactly; a scrambled text of at most 32 bytes needs no more than 33. Decoding
-// in place (text at or after the start of out) is sound: no byte is written before the input
-// bytes at and after its position have been read.
-std::size_t DecryptPwdInto(std::string_view text, char* out, std::size_t size);
-
-// The same three for texts already cut at their first NUL byte (a C string measured once, a
-// field read up to its terminator), so that no call scans a text twice. state is the calling
-// thread's cipher state when the caller has it at hand; null: it is looked up if filler is
-// needed.
+// The same three into buffers of the caller's, without touching the heap, for texts already
+// cut at their first NUL byte (a C string measured once, a field read up to its terminator),
+// so that no call scans a text twice. Each writes its text and a NUL and returns the text's
+// length.
+// EncryptNulFreeInto: out holds kHexPairTextLength + 1 bytes. state is the calling thread's
+// cipher state when the caller has it at hand; null: it is looked up if filler is needed.
 std::size_t EncryptNulFreeInto(std::string_view plain, char* out, CipherThreadState* state);
+// DecryptNulFreeInto: out holds `size` bytes (odd, at least 17). The byte-wise form is cut to
+// the buffer as it is to the 8192 bytes of the result buffer, so with size kPwdBufferSize this
+// is DecryptPwdText exactly; a scrambled text of at most 32 bytes needs no more than 33.
+// Decoding in place (text at or after the start of out) is sound: no byte is written before
+// the input bytes at and after its position have been read.
 std::size_t DecryptNulFreeInto(std::string_view text, char* out, std::size_t size);
 bool CompareNulFree(std::string_view plain, std::string_view stored);
 

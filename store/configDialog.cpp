@@ -6,19 +6,16 @@
 #include <optional>
 
 #include "forms/frmConfigProperties.h"
-#include "platform/files.h"
 
 namespace tav {
 namespace {
 
 std::string FirstBytes(const std::string& text, std::size_t count) { return text.substr(0, count); }
 
-// The image as the dialog starts from it, and the plain values of record 1 in it.
+// The image as the dialog starts from it, and the plain values of record 1 in it. The load
+// tells in its one open whether there is a file; one that cannot be read throws.
 DBRecordTexts PrepareImage(const std::string& path, ImageBytes& image) {
-  if (files::FileExists(path)) {
-    LoadConfigFile(path, image);
-    return ReadDBRecord(1, image);
-  }
+  if (LoadConfigFile(path, image)) return ReadDBRecord(1, image);
   NewConfigImage(image);
   DBRecordTexts record1;
   record1.kind = std::string(kDefaultKind);

@@ -3,6 +3,7 @@
 #include "store/configDialog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "forms/frmConfigProperties.h"
 #include "platform/files.h"
 #include "store/unitKeyFileExports.h"
+#include "unprivileged.h"
 
 namespace {
 
@@ -143,6 +145,26 @@ TEST_F(EditConfigFileTest, CancelOnANewFileWritesNothingButLeavesTheDefaultImage
   EXPECT_FALSE(FileExists());
   EXPECT_EQ(tav::ReadDBRecord(1, image), (tav::DBRecordTexts{"MSS Microsoft SQL Server", "", "", "", ""}));
   EXPECT_EQ(image[1024 + 512], 0) << "record 2 of the default image";
+}
+
+// A file that is there but cannot be read is an error, never taken for a missing one: the
+// dialog is not shown and the file keeps its bytes.
+TEST_F(EditConfigFileTest, AFileThatCannotBeReadFailsWithoutShowingTheDialog) {
+  FullFile().WriteTo(path);
+  const std::string before = FileBytes();
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);  // write only
+  const int code = tavtest::RunUnprivileged([&] {
+    DialogUser user(Ok);
+    try {
+      Edit(0, 0);
+    } catch (const tav::files::FileError&) {
+      return user.shown == 0 ? 0 : 1;
+    }
+    return 2;
+  });
+  ::chmod(path.c_str(), 0644);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(EditConfigFileTest, AnyCloseButOkWritesNothing) {
