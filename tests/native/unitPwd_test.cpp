@@ -157,7 +157,12 @@ TEST(HexPairForm, AForkedChildDrawsOtherFillerThanItsParent) {
   }
   ::close(fds[1]);
   char theirs[32] = {};
-  const ssize_t got = ::read(fds[0], theirs, sizeof theirs);
+  ssize_t got = 0;  // a pipe may hand the text over in parts
+  while (got < 32) {
+    const ssize_t n = ::read(fds[0], theirs + got, sizeof theirs - got);
+    if (n <= 0) break;
+    got += n;
+  }
   ::close(fds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
