@@ -6,11 +6,19 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tav::files {
 
+// The message names the path and the step. A failure the system reported also carries the
+// step and the system's error code (errno, or GetLastError on Windows), for a caller that
+// words the cause itself; step is empty and code 0 for the library's own refusals.
 struct FileError : std::runtime_error {
   using std::runtime_error::runtime_error;
+  FileError(const std::string& message, std::string failedStep, unsigned long systemCode)
+      : std::runtime_error(message), step(std::move(failedStep)), code(systemCode) {}
+  std::string step;
+  unsigned long code = 0;
 };
 
 // True when a file, not a folder, exists at path.

@@ -23,7 +23,8 @@ namespace tav::files {
 namespace {
 
 [[noreturn]] void Fail(const std::string& step, const std::string& path, int error) {
-  throw FileError(step + " failed for '" + path + "': " + std::strerror(error));
+  throw FileError(step + " failed for '" + path + "': " + std::strerror(error), step,
+                  static_cast<unsigned long>(error));
 }
 
 // Owns one file descriptor.

@@ -21,7 +21,7 @@ namespace tav::files {
 namespace {
 
 [[noreturn]] void Fail(const std::string& step, const std::string& path, DWORD error) {
-  throw FileError(step + " failed for '" + path + "': error " + std::to_string(error));
+  throw FileError(step + " failed for '" + path + "': error " + std::to_string(error), step, error);
 }
 
 // The ANSI functions cannot reach paths of MAX_PATH characters or more. Some systems and

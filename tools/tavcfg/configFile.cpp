@@ -12,24 +12,12 @@ namespace tav::tool {
 
 namespace {
 
-// The file layer names the failing step, the path it was working on (maybe a temp file of
-// its own, which means nothing to the user) and, on Windows, a bare error number. Only the
-// step and the system's text are worth passing on.
-std::string PlainFileError(const std::string& what) {
-  std::string step = what, text;
-  const std::size_t open = what.find(" failed for '");
-  const std::size_t close = what.rfind("': ");
-  if (open != std::string::npos && close != std::string::npos && close > open) {
-    step = what.substr(0, open);
-    text = what.substr(close + 3);
-  }
-  if (text.rfind("error ", 0) == 0) {
-    try {
-      text = sys::SystemMessage(std::stoul(text.substr(6)));
-    } catch (const std::exception&) {
-    }
-  }
-  return text.empty() ? what : step + " failed (" + text + ")";
+// The file layer's message names the path it was working on (maybe a temp file of its own,
+// which means nothing to the user) and, on Windows, a bare error number. Only the failing
+// step and the system's text for its error code are worth passing on.
+std::string PlainFileError(const files::FileError& e) {
+  if (e.code == 0) return e.what();
+  return e.step + " failed (" + sys::SystemMessage(e.code) + ")";
 }
 
 // The obstacle found at path, or else `fallback`, in the sentence of every failed save.
@@ -40,7 +28,7 @@ std::string CannotSave(const std::string& path, bool existed, const std::string&
 }
 
 std::string SaveFailure(const std::string& path, bool existed, const files::FileError& e) {
-  return CannotSave(path, existed, PlainFileError(e.what()));
+  return CannotSave(path, existed, PlainFileError(e));
 }
 
 // How long a second tavcfg waits for the edit lock before it gives up.
@@ -88,7 +76,7 @@ void RequireFile(const std::string& path, const char* what) {
 
 std::string ReadFailure(const std::string& path, const files::FileError& e) {
   std::string cause = sys::ReadObstacle(path);
-  if (cause.empty()) cause = PlainFileError(e.what());
+  if (cause.empty()) cause = PlainFileError(e);
   return path + ": cannot read it: " + cause;
 }
 
